@@ -1,5 +1,6 @@
 // A new control and the members that need no crate: construction values,
 // the connection type and address rules, the extent and the face.
+#include "IHVPowerSupply.h"
 #include "module_fixture.h"
 
 namespace tenvolt_test {
@@ -54,12 +55,6 @@ TEST(Address, AcceptedKindsFollowTheStoredConnectionType)
         Variant value;
         HRESULT expected;
     };
-    Variant by_reference_target("127.0.0.1");
-    VARIANT by_reference;
-    VariantInit(&by_reference);
-    by_reference.vt = VT_BYREF | VT_VARIANT;
-    by_reference.pvarVal = by_reference_target.get();
-
     const Case cases[] = {
         {0, Variant("10.0.0.7"), S_OK},
         {1, Variant("10.0.0.7"), S_OK},
@@ -69,7 +64,6 @@ TEST(Address, AcceptedKindsFollowTheStoredConnectionType)
         {2, Variant(LONG{70000}), S_OK},
         {2, Variant("10.0.0.7"), E_INVALIDARG},
         {2, Variant(FLOAT{7}), E_INVALIDARG},
-        {0, Variant(by_reference), E_INVALIDARG},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "type " << c.type << ", kind " << c.value.vt());
@@ -83,6 +77,30 @@ TEST(Address, AcceptedKindsFollowTheStoredConnectionType)
             EXPECT_EQ(to_string(stored), "192.168.1.1");
         }
     }
+}
+
+// Called early-bound, as a late-bound dispatcher hands a reference over as
+// the value it refers to.
+TEST(Address, ReferencesAndArraysAreNotTexts)
+{
+    DispatchClient h = new_control();
+    ComPtr<tenvolt::IHVPowerSupply> early;
+    ASSERT_EQ(h.get()->QueryInterface(kInterfaceId, early.put_void()), S_OK);
+
+    Variant text("127.0.0.1");
+    VARIANT by_reference;
+    VariantInit(&by_reference);
+    by_reference.vt = VT_BYREF | VT_BSTR;
+    by_reference.pbstrVal = &text.get()->bstrVal;
+    EXPECT_EQ(early->put_Address(by_reference), E_INVALIDARG);
+
+    SafeArray array(VT_BSTR, 0, 1);
+    VARIANT text_array;
+    VariantInit(&text_array);
+    text_array.vt = VT_ARRAY | VT_BSTR;
+    text_array.parray = array.get();
+    EXPECT_EQ(early->put_Address(text_array), E_INVALIDARG);
+    EXPECT_EQ(to_string(h.get(id::Address)), "192.168.1.1");
 }
 
 TEST(Address, CopyHandedOutIsTheCallersOwn)

@@ -65,7 +65,7 @@ TEST_F(Registration, TwiceLeavesExactlyTheClassEntries)
     ASSERT_EQ(register_server(), S_OK);
 
     const std::string &path = module_path();
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         kClassKey + "\\Control",
         kClassKey + "\\InprocServer32|@=" + path,
         kClassKey + "\\InprocServer32|ThreadingModel=Apartment",
@@ -80,6 +80,7 @@ TEST_F(Registration, TwiceLeavesExactlyTheClassEntries)
         kClassKey + "\\VersionIndependentProgID|@=TOLM_Tenvolt.HVPowerSupply",
         kClassKey + "|@=HVPowerSupply Class",
     };
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sorted_dump(kClassKey), expected);
 
     EXPECT_EQ(sorted_dump("TOLM_Tenvolt.HVPowerSupply.1"),
