@@ -5,6 +5,7 @@
 #define CONTROL_SRC_CONVERSIONS_H
 
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -53,6 +54,16 @@ struct SystemPropertyKind {
     SystemValueKind kind;
 };
 std::optional<SystemPropertyKind> system_property_kind(std::int32_t type_code);
+
+// The value of type T at the start of a value cell or buffer that the
+// libraries wrote (no alignment needed).
+template <class T>
+T cell_as(const void *bytes)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
 
 // The names of a NameBlock: count NUL-terminated texts back to back.
 std::vector<std::string> split_name_block(const char *block, std::uint16_t count);

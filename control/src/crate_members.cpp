@@ -171,23 +171,12 @@ HRESULT HVPowerSupply::get_ParameterProperty(SHORT Slot, BSTR ParameterName, BST
         return hr;
 
     std::int32_t code = 0;
-    std::int16_t word = 0;
-    float number = 0;
     Variant result;
     switch (*which) {
     case ParameterPropertyName::Minval:
-    case ParameterPropertyName::Maxval:
-        std::memcpy(&number, value.data(), sizeof number);
-        result = Variant(number);
-        break;
-    case ParameterPropertyName::Unit:
-        std::memcpy(&word, value.data(), sizeof word);
-        result = Variant(unit_name(word));
-        break;
-    case ParameterPropertyName::Exp:
-        std::memcpy(&word, value.data(), sizeof word);
-        result = Variant(static_cast<SHORT>(word));
-        break;
+    case ParameterPropertyName::Maxval: result = Variant(cell_as<float>(value.data())); break;
+    case ParameterPropertyName::Unit: result = Variant(unit_name(cell_as<std::int16_t>(value.data()))); break;
+    case ParameterPropertyName::Exp: result = Variant(cell_as<SHORT>(value.data())); break;
     case ParameterPropertyName::Onstate:
     case ParameterPropertyName::Offstate:
         value.back() = '\0';
@@ -195,7 +184,7 @@ HRESULT HVPowerSupply::get_ParameterProperty(SHORT Slot, BSTR ParameterName, BST
         break;
     case ParameterPropertyName::Type:
     case ParameterPropertyName::Mode:
-        std::memcpy(&code, value.data(), sizeof code);
+        code = cell_as<std::int32_t>(value.data());
         if (code < 0 || code > (*which == ParameterPropertyName::Type ? std::int32_t{hvBoardStatus}
                                                                        : std::int32_t{hvReadWrite}))
             return E_FAIL;
@@ -254,13 +243,10 @@ HRESULT HVPowerSupply::get_ParameterValue(SHORT Slot, BSTR ParameterName, VARIAN
     if (result != TOLMHV_OK)
         return E_FAIL;
 
-    float number = 0;
-    std::int32_t integer = 0;
-    std::memcpy(&number, cell.data(), sizeof number);
-    std::memcpy(&integer, cell.data(), sizeof integer);
+    const std::int32_t integer = cell_as<std::int32_t>(cell.data());
     Variant value;
     if (type == hvNumeric)
-        value = Variant(number);
+        value = Variant(cell_as<float>(cell.data()));
     else if (type == hvOnOff)
         value = Variant(static_cast<SHORT>(integer & 0xFFFF));
     else

@@ -16,7 +16,8 @@ using namespace automation;
 
 namespace {
 
-// The control's buffer for a text property: 2047 characters and the NUL.
+// The control's buffer for a text property: 2047 characters and the NUL,
+// the limit to which the protocol library cuts a text property's value.
 constexpr std::size_t kSystemTextBytes = 2048;
 
 struct SystemPropertyInfo {
@@ -126,30 +127,15 @@ HRESULT HVPowerSupply::get_SystemPropertyValue(BSTR PropertyName, VARIANT *pVal)
         return E_FAIL;
 
     Variant result;
-    float number = 0;
-    std::int16_t word = 0;
-    std::int32_t integer = 0;
     switch (kind->kind) {
     case SystemValueKind::Text:
         value[kSystemTextBytes - 1] = '\0';
         result = Variant(std::string_view(value.data()));
         break;
-    case SystemValueKind::Single:
-        std::memcpy(&number, value.data(), sizeof number);
-        result = Variant(number);
-        break;
-    case SystemValueKind::Int16:
-        std::memcpy(&word, value.data(), sizeof word);
-        result = Variant(static_cast<SHORT>(word));
-        break;
-    case SystemValueKind::Int32:
-        std::memcpy(&integer, value.data(), sizeof integer);
-        result = Variant(static_cast<LONG>(integer));
-        break;
-    case SystemValueKind::Boolean:
-        std::memcpy(&integer, value.data(), sizeof integer);
-        result = Variant(integer != 0);
-        break;
+    case SystemValueKind::Single: result = Variant(cell_as<float>(value.data())); break;
+    case SystemValueKind::Int16: result = Variant(cell_as<SHORT>(value.data())); break;
+    case SystemValueKind::Int32: result = Variant(cell_as<LONG>(value.data())); break;
+    case SystemValueKind::Boolean: result = Variant(cell_as<std::int32_t>(value.data()) != 0); break;
     }
     result.detach(pVal);
     return S_OK;
