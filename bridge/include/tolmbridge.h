@@ -96,7 +96,8 @@ TOLMBRIDGE_API TolmHvResult TOLMHVDeinitSystem(const char *systemName);
  * Every function below takes the registered system name first (in, NUL-terminated), returns
  * TOLMHV_SYSTEM_NOT_FOUND for a name that is not registered without any traffic, and
  * otherwise the Mf4410Status of the mf4410lib function of the same stem, whose arguments
- * follow the name unchanged. A value cell is 4 bytes: a float for a numeric parameter, an
+ * follow the name unchanged. As there, a required pointer that is NULL gives
+ * MF4410_ERR_OUT_OF_RANGE (10) before anything is sent. A value cell is 4 bytes: a float for a numeric parameter, an
  * int32_t for the other types.
  */
 
@@ -213,6 +214,7 @@ TOLMBRIDGE_API TolmHvResult TOLMHVSetBdParam(const char *systemName, uint16_t n,
  * models, descriptions: out, S texts with their NUL back to back (a lone NUL for an empty
  *             slot).
  * serNums, fwMinors, fwMajors: out, S entries each, 0 for an empty slot.
+ * Memory for the channel-count list that cannot be had gives MF4410_ERR_NO_MEMORY (9).
  * Ownership: after TOLMHV_OK the caller owns all six lists and frees each with free. After
  * any other result but TOLMHV_SYSTEM_NOT_FOUND the five places of the crate-map lists hold
  * NULL and nrOfChList is untouched; nothing needs freeing.

@@ -194,13 +194,14 @@ TolmHvResult TOLMHVTestBdPresence(const char *systemName, uint16_t slot, uint16_
 {
     tolm::Composition composition;
     const auto test_board = [&](Mf4410Handle handle) {
+        if (nrOfCh == nullptr)
+            return static_cast<Mf4410Status>(MF4410_ERR_OUT_OF_RANGE);
         return Mf4410TestBdPresence(handle, slot, model, description, serNum, fwMinor, fwMajor);
     };
     const TolmHvResult result = call_with_composition(systemName, composition, test_board);
     if (result != TOLMHV_OK)
         return result;
-    if (nrOfCh != nullptr)
-        *nrOfCh = composition.channel_count(slot);
+    *nrOfCh = composition.channel_count(slot);
     return TOLMHV_OK;
 }
 
@@ -241,6 +242,8 @@ TolmHvResult TOLMHVGetCrateMap(const char *systemName, uint16_t *nrOfSlots, uint
     tolm::Composition composition;
     const auto read_crate_map = [&](Mf4410Handle handle) {
         places.emplace(models, descriptions, serNums, fwMinors, fwMajors);
+        if (nrOfChList == nullptr)
+            return static_cast<Mf4410Status>(MF4410_ERR_OUT_OF_RANGE);
         return Mf4410GetCrateMap(handle, nrOfSlots, models, descriptions, serNums, fwMinors,
                                  fwMajors);
     };
@@ -248,11 +251,11 @@ TolmHvResult TOLMHVGetCrateMap(const char *systemName, uint16_t *nrOfSlots, uint
     if (result != TOLMHV_OK)
         return result;
 
-    auto counts = composition.channel_counts(nrOfSlots != nullptr ? *nrOfSlots : 0);
+    // Success of the crate map means that mf4410lib has written the slot count.
+    auto counts = composition.channel_counts(*nrOfSlots);
     if (!counts)
-        return MF4410_NO_MEMORY;
-    if (nrOfChList != nullptr)
-        *nrOfChList = counts.release();
+        return MF4410_ERR_NO_MEMORY;
+    *nrOfChList = counts.release();
     places->hand_over();
     return TOLMHV_OK;
 }
