@@ -1,0 +1,233 @@
+/*
+ * mf4410lib: client library of the high-voltage crate protocol.
+ *
+ * A caller logs in to a crate with Mf4410Login, which returns a handle, and
+ * names the crate by that handle in every other call.  Each call makes (at
+ * most) a few request/reply exchanges on the session's TCP connection to the
+ * crate (port 2527) and returns a status; the text that goes with the status is
+ * fetched with Mf4410GetError.
+ *
+ * Threads: the library keeps process-wide state (its session table, handle
+ * counter and login text) and takes no lock: make one call at a time.
+ *
+ * Time limits: connecting waits at most MF4410_CONNECT_TIMEOUT_S seconds.  Each
+ * reply must start within MF4410_REPLY_TIMEOUT_S seconds of its request, and
+ * once its first byte has arrived the rest of it (length and payload) must
+ * arrive within a further MF4410_REPLY_TIMEOUT_S seconds; otherwise the call
+ * fails with MF4410_ERR_TIMEOUT and the session stays logged in.  After such a
+ * time-out the next call on the session first drops whatever the crate has sent
+ * in the meantime and accepts only a reply that echoes its own command and
+ * session key, so a late answer is never taken for the answer of a later call.
+ *
+ * Memory rule: every list that a function hands out (parameter-name cells,
+ * name blocks, crate-map lists, composition and group arrays) is allocated with
+ * malloc() and belongs to the caller after the call returned MF4410_OK (and, for
+ * Mf4410GetCrateMap, also when only its closing cache refresh failed); the
+ * caller releases it with free().  A failed call hands out no list.
+ *
+ * Null pointers: a required pointer argument that is NULL makes the call return
+ * MF4410_ERR_OUT_OF_RANGE ("Value out of range") before anything is sent; for
+ * Mf4410Login the result is then -1 with that text in Mf4410LogInOutErr().
+ *
+ * Replies that do not hold what their command needs (shorter than the echo and
+ * status, or a data part too short for its decoding, or counts and indices that
+ * do not fit the reply) are refused with MF4410_ERR_RECEIVE and the text
+ * "Malformed reply from server"; nothing outside the reply is read, and the
+ * session stays usable.
+ */
+#ifndef MF4410_PROTOCOL_INCLUDE_MF4410LIB_H
+#define MF4410_PROTOCOL_INCLUDE_MF4410LIB_H
+
+#include <stdint.h>
+
+#if defined(MF4410_BUILDING_LIBRARY)
+#define MF4410_EXPORT __attribute__((visibility("default")))
+#else
+#define MF4410_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int32_t Mf4410Status;      /* 0 success; see the status table */
+typedef int32_t Mf4410Handle;      /* SystemHandle: >= 0, -1 on a failed login */
+
+/*
+ * Status codes.  Any value not in this table is the crate's own 16-bit status,
+ * sign-extended, with the crate's message; a crate status may share its number
+ * with a library code, and only the message text tells them apart.
+ */
+enum {
+  MF4410_OK = 0,                         /* success: "ok" or the crate's message */
+  MF4410_ERR_CONNECT = 1,                /* socket or connection failed, or no connection within 5 s */
+  MF4410_ERR_SEND = 2,                   /* sending the request failed */
+  MF4410_ERR_RECEIVE = 3,                /* receiving the reply failed, or the reply is malformed */
+  MF4410_ERR_TIMEOUT = 4,                /* "Timeout from server": the reply did not come in time */
+  MF4410_ERR_SERVER_DOWN = 5,            /* "QDX server down": the crate closed the connection */
+  MF4410_ERR_NO_SYSTEM = 6,              /* the handle names no session; no text is stored */
+  MF4410_ERR_NO_SLOT = 7,                /* "Slot NOT Present" in the configuration cache */
+  MF4410_ERR_LINK_TYPE = 8,              /* the connection type is not "TCP/IP" */
+  MF4410_ERR_NO_MEMORY = 9,              /* no memory for the exchange, or the cache was lost */
+  MF4410_ERR_OUT_OF_RANGE = 10,          /* "Value out of range": channel number, name length, null pointer */
+  MF4410_ERR_COMMAND_UNAVAILABLE = 11,   /* "Execute command not yet avalaible" */
+  MF4410_ERR_PROPERTY_UNAVAILABLE = 12,  /* "Property yet not avalaible" */
+  /* 13 is not used */
+  MF4410_ERR_PROPERTY_NOT_FOUND = 14,    /* "Property not found" */
+  MF4410_ERR_COMMAND_NOT_FOUND = 15,     /* "Execute command not found" */
+  MF4410_ERR_NOT_A_PROPERTY = 16,        /* "No System Property": the name is a command */
+  MF4410_ERR_NO_GET = 17,                /* "No Get Property": the property cannot be read */
+  MF4410_ERR_NO_SET = 18,                /* "No Set Property": the property cannot be written */
+  MF4410_ERR_NOT_A_COMMAND = 19,         /* "No Execute Command": the name is a property */
+  MF4410_ERR_CONFIG_CHANGED = 20,        /* "System configuration is change": refresh the cache */
+  MF4410_ERR_PARAM_PROP_NOT_FOUND = 21,  /* "Param Property Not Found" */
+  MF4410_ERR_PARAM_NOT_FOUND = 22        /* "Param Not Found" in the slot's or channel's list */
+};
+
+/* Sizes of the library's fixed texts and cells, in bytes including the NUL. */
+enum {
+  MF4410_MESSAGE_SIZE = 258,        /* session message: at most 257 characters */
+  MF4410_LOGINOUT_MSG_SIZE = 64,    /* Mf4410LogInOutErr text: at most 63 characters */
+  MF4410_RELEASE_SIZE = 5,          /* Mf4410LibSwRel: "1.00" */
+  MF4410_PARAM_NAME_CELL = 10,      /* one cell of a parameter-name list */
+  MF4410_CHANNEL_NAME_CELL = 12,    /* one cell of Mf4410GetChName */
+  MF4410_STATE_TEXT_SIZE = 9        /* "Onstate" / "Offstate": 8 characters */
+};
+
+/* Limits of the link. */
+enum {
+  MF4410_PORT = 2527,                     /* the crate's TCP port */
+  MF4410_CONNECT_TIMEOUT_S = 5,           /* wait for the connection */
+  MF4410_REPLY_TIMEOUT_S = 20,            /* wait for a reply to start, and again for its rest */
+  MF4410_MAX_REPLY_BYTES = 16 * 1024 * 1024 /* a longer reply is refused with MF4410_ERR_NO_MEMORY */
+};
+
+/* ---- session ---------------------------------------------------------- */
+
+/*
+ * Opens a session with a crate: connects, logs in, and builds the session's
+ * configuration cache from a GETSYSINFO exchange.
+ *
+ * connType  in: "TCP/IP" (exactly; anything else is refused at once).
+ * address   in: the crate's IPv4 address as dotted decimal text.
+ * userName  in: user name, sent as given.
+ * password  in: password, sent as given; used only to build the login request,
+ *           whose buffer is wiped once sent.  The library keeps no copy.
+ *
+ * Returns the new handle (0, 1, 2 ... in the order of successful logins, never
+ * reused), or -1 on any failure.  Either way Mf4410LogInOutErr() tells the
+ * result ("ok" on success).  Blocks at most 5 s for the connection and 20 s
+ * for the start of each of its two replies.
+ */
+MF4410_EXPORT Mf4410Handle Mf4410Login(const char *connType, const char *address,
+                                       const char *userName, const char *password);
+
+/*
+ * Ends a session with a LOGOUT exchange.  Only a reply with status 0 removes
+ * the session (closing its link and releasing its cache); any failure or
+ * refusal leaves it logged in.  Mf4410LogInOutErr() then holds the session's
+ * message (or "System NOT Present" for an unknown handle).
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, a transport code, or the crate's status.
+ */
+MF4410_EXPORT Mf4410Status Mf4410Logout(Mf4410Handle h);
+
+/*
+ * Returns the message of the last call on the session: "ok", the crate's
+ * message, or the library's text for its status.  For a handle that names no
+ * session: "System NOT Present".  The text belongs to the library and stays
+ * valid until the next call on that session or until the session ends.
+ */
+MF4410_EXPORT const char *Mf4410GetError(Mf4410Handle h);
+
+/*
+ * Returns the result text of the last Mf4410Login or Mf4410Logout (at most 63
+ * characters).  The text belongs to the library and stays valid until the next
+ * login or logout.
+ */
+MF4410_EXPORT const char *Mf4410LogInOutErr(void);
+
+/*
+ * Writes the library's release text "1.00" and its NUL.
+ *
+ * release  out: room for MF4410_RELEASE_SIZE (5) bytes.
+ *
+ * Returns 0 (MF4410_ERR_OUT_OF_RANGE for a NULL buffer).  Needs no session.
+ */
+MF4410_EXPORT Mf4410Status Mf4410LibSwRel(char *release);                 /* >= 5 bytes */
+
+/*
+ * Rebuilds the session's configuration cache (parameter descriptors, slots,
+ * channels) with a GETSYSINFO exchange.  A transport failure, a crate status
+ * or a malformed reply keeps the old cache.  If memory for the new cache cannot
+ * be had, the session is left without a cache; every call that needs the cache
+ * then returns MF4410_ERR_NO_MEMORY with "User Memory not sufficient:Please
+ * MAKE LOGOUT" until the cache is rebuilt.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, a transport code, MF4410_ERR_NO_MEMORY, or
+ * the crate's status.
+ */
+MF4410_EXPORT Mf4410Status Mf4410GetSysInfo(Mf4410Handle h);
+
+/* ---- parameter information and properties (no traffic) ---------------- */
+
+MF4410_EXPORT Mf4410Status Mf4410GetChParamInfo(Mf4410Handle h, uint16_t slot, uint16_t channel,
+                                                char **paramNameList);       /* 10-byte cells */
+MF4410_EXPORT Mf4410Status Mf4410GetBdParamInfo(Mf4410Handle h, uint16_t slot, char **paramNameList);
+MF4410_EXPORT Mf4410Status Mf4410GetChParamProp(Mf4410Handle h, uint16_t slot, uint16_t channel,
+                                                const char *paramName, const char *propName,
+                                                void *value);
+MF4410_EXPORT Mf4410Status Mf4410GetBdParamProp(Mf4410Handle h, uint16_t slot,
+                                                const char *paramName, const char *propName,
+                                                void *value);
+
+/* ---- channel names and values ------------------------------------------ */
+
+MF4410_EXPORT Mf4410Status Mf4410GetChName(Mf4410Handle h, uint16_t slot, uint16_t n,
+                                           const uint16_t *channels, char (*names)[12]);
+MF4410_EXPORT Mf4410Status Mf4410SetChName(Mf4410Handle h, uint16_t slot, uint16_t n,
+                                           const uint16_t *channels, const char *name);
+MF4410_EXPORT Mf4410Status Mf4410GetChParam(Mf4410Handle h, uint16_t slot, const char *paramName,
+                                            uint16_t n, const uint16_t *channels, void *values);
+MF4410_EXPORT Mf4410Status Mf4410SetChParam(Mf4410Handle h, uint16_t slot, const char *paramName,
+                                            uint16_t n, const uint16_t *channels,
+                                            const void *value);
+
+/* ---- board values, crate map and composition ---------------------------- */
+
+MF4410_EXPORT Mf4410Status Mf4410TestBdPresence(Mf4410Handle h, uint16_t slot, char *model,
+                                                char *description, uint16_t *serNum,
+                                                uint8_t *fwMinor, uint8_t *fwMajor);
+MF4410_EXPORT Mf4410Status Mf4410GetBdParam(Mf4410Handle h, uint16_t n, const uint16_t *slots,
+                                            const char *paramName, void *values);
+MF4410_EXPORT Mf4410Status Mf4410GetCrateMap(Mf4410Handle h, uint16_t *nrOfSlots, char **models,
+                                             char **descriptions, uint16_t **serNums,
+                                             uint8_t **fwMinors, uint8_t **fwMajors);
+MF4410_EXPORT Mf4410Status Mf4410GetSysComp(Mf4410Handle h, uint8_t *nrOfCrates,
+                                            uint16_t **crateWords, uint32_t **boardWords);
+
+/* ---- system properties and commands ------------------------------------- */
+
+MF4410_EXPORT Mf4410Status Mf4410GetSysPropList(Mf4410Handle h, uint16_t *count, char **names);
+MF4410_EXPORT Mf4410Status Mf4410GetExecCommList(Mf4410Handle h, uint16_t *count, char **names);
+MF4410_EXPORT Mf4410Status Mf4410GetSysPropInfo(Mf4410Handle h, const char *propName,
+                                                int32_t *mode, int32_t *typeCode);
+MF4410_EXPORT Mf4410Status Mf4410GetSysProp(Mf4410Handle h, const char *propName, void *value);
+MF4410_EXPORT Mf4410Status Mf4410SetSysProp(Mf4410Handle h, const char *propName,
+                                            const void *value);
+MF4410_EXPORT Mf4410Status Mf4410ExecComm(Mf4410Handle h, const char *commName);
+
+/* ---- channel groups ------------------------------------------------------ */
+
+MF4410_EXPORT Mf4410Status Mf4410GetGrpComp(Mf4410Handle h, uint16_t group, uint16_t *count,
+                                            uint32_t **members);
+MF4410_EXPORT Mf4410Status Mf4410AddChToGrp(Mf4410Handle h, uint16_t group, uint16_t n,
+                                            const uint32_t *members);
+MF4410_EXPORT Mf4410Status Mf4410RemChToGrp(Mf4410Handle h, uint16_t group, uint16_t n,
+                                            const uint32_t *members);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MF4410_PROTOCOL_INCLUDE_MF4410LIB_H */
