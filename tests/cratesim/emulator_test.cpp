@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "cratesim/emulator.hpp"
@@ -303,6 +304,28 @@ TEST_F(EmulatorTest, MalformedRequestsGetAStatusAndTheConnectionGoesOn) {
     RawClient oversized(crate_.address());
     oversized.send_raw({0x7F, 0xFF, 0xFF, 0xFF});
     EXPECT_TRUE(oversized.closed_by_peer());
+  }
+  EXPECT_EQ(s.client->exchange(s.header("LOGOUT")), ok_reply(s.header("LOGOUT")));
+}
+
+TEST_F(EmulatorTest, SurvivesRandomArgumentsToEveryCommand) {
+  auto s = open_session();
+  const char* commands[] = {"GETSYSINFO", "TSTBDPRES",  "GETCRATEMAP", "GETSYSCOMP",   "GETCHNAME",  "SETCHNAME",
+                            "GETCHPARAM", "SETCHPARAM", "GETBDPARAM",  "GETACTLOG",    "SETSYSNAME", "SETGENCFG",
+                            "SETIPADDR",  "SETKBUSCRNUM", "GETGRPCOMP", "ADDCHTOGRP", "REMCHFROMGRP", "KILL_2"};
+  std::mt19937 random(2527);
+  std::uniform_int_distribution<int> length(0, 24);
+  // Bytes that tend to form fields: separators, small numbers, letters.
+  const Bytes alphabet{':', 0, 1, 2, 0xFF, 'V', '0', 'S', 'e', 't', 'P', 'w'};
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (int round = 0; round < 40; ++round) {
+    for (const char* command : commands) {
+      Bytes request = s.header(command) + bytes(":");
+      for (int i = length(random); i > 0; --i) request.push_back(alphabet[pick(random)]);
+      const auto reply = s.client->exchange(request);
+      ASSERT_TRUE(reply) << command << " round " << round;
+      ASSERT_EQ(status_of(*reply).size(), 2u);
+    }
   }
   EXPECT_EQ(s.client->exchange(s.header("LOGOUT")), ok_reply(s.header("LOGOUT")));
 }
