@@ -4,7 +4,6 @@
 #include <cstring>
 #include <span>
 #include <string_view>
-#include <variant>
 
 #include "api_support.h"
 #include "mf4410lib.h"
@@ -104,12 +103,14 @@ MF4410_EXPORT Mf4410Status Mf4410SetChParam(Mf4410Handle h, uint16_t slot, const
     if (n == 0) return session.set_ok_keep_message();
 
     const std::string_view param(paramName);
-    auto grouped = mf4410::wire::GroupChannelsByDescriptor(*cache, *slot_info, param, std::span<const std::uint16_t>(channels, n));
-    if (const auto *failure = std::get_if<mf4410::wire::BatchFailure>(&grouped)) {
-      return session.set_error(*failure == mf4410::wire::BatchFailure::channel_out_of_range ? Status::out_of_range
-                                                                                            : Status::config_changed);
+    const mf4410::wire::ChannelBatches grouped = mf4410::wire::GroupChannelsByDescriptor(
+        *cache, *slot_info, param, std::span<const std::uint16_t>(channels, n));
+    if (grouped.failure) {
+      return session.set_error(grouped.failure == mf4410::wire::BatchFailure::channel_out_of_range
+                                   ? Status::out_of_range
+                                   : Status::config_changed);
     }
-    for (const mf4410::wire::ChannelBatch &batch : std::get<std::vector<mf4410::wire::ChannelBatch>>(grouped)) {
+    for (const mf4410::wire::ChannelBatch &batch : grouped.batches) {
       Exchange set(session, "SETCHPARAM", mf4410::wire::SetChParamBytes(param, batch.channels.size()));
       mf4410::wire::WriteSetChParam(set.request(), slot, param, mf4410::wire::RawFromValueCell(*batch.desc, value),
                                     batch.channels);

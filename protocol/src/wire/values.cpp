@@ -119,26 +119,27 @@ std::int32_t RawFromValueCell(const ParamDesc &desc, const void *cell) noexcept 
   return raw;
 }
 
-std::variant<std::vector<ChannelBatch>, BatchFailure> GroupChannelsByDescriptor(
+ChannelBatches GroupChannelsByDescriptor(
     const SysInfo &info, const SlotInfo &slot, std::string_view param, std::span<const std::uint16_t> channels) {
   std::vector<const ParamDesc *> resolved;
   resolved.reserve(channels.size());
   for (const std::uint16_t channel : channels) {
     const ChanInfo *chan = SysInfo::find_channel(slot, channel);
-    if (!chan) return BatchFailure::channel_out_of_range;
+    if (!chan) return {{}, BatchFailure::channel_out_of_range};
     const ParamDesc *desc = info.find_param(chan->params, param);
-    if (!desc) return BatchFailure::param_missing;
+    if (!desc) return {{}, BatchFailure::param_missing};
     resolved.push_back(desc);
   }
 
-  std::vector<ChannelBatch> batches;
+  ChannelBatches grouped;
+  std::vector<ChannelBatch> &batches = grouped.batches;
   for (std::size_t i = 0; i < channels.size(); ++i) {
     auto batch = std::find_if(batches.begin(), batches.end(),
                               [&](const ChannelBatch &b) { return b.desc == resolved[i]; });
     if (batch == batches.end()) batch = batches.insert(batches.end(), ChannelBatch{resolved[i], {}});
     batch->channels.push_back(channels[i]);
   }
-  return batches;
+  return grouped;
 }
 
 }  // namespace mf4410::wire

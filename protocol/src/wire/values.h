@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "wire/reader.h"
@@ -98,11 +97,17 @@ enum class BatchFailure {
   param_missing,         // a channel whose list does not hold the parameter
 };
 
+// Either the batches of a write or why there are none.
+struct ChannelBatches {
+  std::vector<ChannelBatch> batches;
+  std::optional<BatchFailure> failure;
+};
+
 // Groups `channels` of `slot` by the descriptor that `param` resolves to.
 // Every entry is checked before any batch is formed, so the first bad entry
 // in list order decides the failure; batches stand in the order of their first
 // channel.
-std::variant<std::vector<ChannelBatch>, BatchFailure> GroupChannelsByDescriptor(
+ChannelBatches GroupChannelsByDescriptor(
     const SysInfo &info, const SlotInfo &slot, std::string_view param, std::span<const std::uint16_t> channels);
 
 }  // namespace mf4410::wire
