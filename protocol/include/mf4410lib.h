@@ -92,7 +92,8 @@ enum {
   MF4410_PARAM_NAME_CELL = 10,      /* one cell of a parameter-name list */
   MF4410_CHANNEL_NAME_CELL = 12,    /* one cell of Mf4410GetChName */
   MF4410_STATE_TEXT_SIZE = 9,       /* "Onstate" / "Offstate": 8 characters */
-  MF4410_BOARD_TEXT_SIZE = 64       /* Mf4410TestBdPresence model and description: 63 characters */
+  MF4410_BOARD_TEXT_SIZE = 64,      /* Mf4410TestBdPresence model and description: 63 characters */
+  MF4410_SYSPROP_TEXT_SIZE = 2048   /* value of a text system property: at most 2047 characters */
 };
 
 /* Limits of the link. */
@@ -418,21 +419,160 @@ MF4410_EXPORT Mf4410Status Mf4410GetSysComp(Mf4410Handle h, uint8_t *nrOfCrates,
 
 /* ---- system properties and commands ------------------------------------- */
 
+/*
+ * The crate's own properties and commands, named (case-sensitive) by these
+ * texts, in this order:
+ *
+ *   property      mode  type  value
+ *   Sessions       0     0    text: one line "field:field:field:text\n" per active session
+ *   ModelName      0     0    text: the crate's model
+ *   SwRelease      0     0    text: the crate's firmware release
+ *   GenSignCfg     2     2    16-bit integer (the crate keeps one signed byte)
+ *   FrontPanIn     0     2    16-bit integer: front-panel inputs
+ *   FrontPanOut    0     2    16-bit integer: front-panel outputs
+ *   ResFlagCfg     2     2    16-bit integer (the crate keeps one signed byte)
+ *   ResFlag        0     2    not yet available
+ *   HvPwSM         0     0    text "a:b:c:d:e": power-supply state, five signed numbers
+ *   FanStat        0     0    text "state:speed" per fan, joined by ":"
+ *   ClkFreq        0     4    16-bit integer from one signed byte
+ *   HVClkConf      0     0    text "a:b": clock configuration, two signed numbers
+ *   IPAddr         2     0    text: dotted IPv4 address
+ *   IPNetMsk       2     0    text: dotted IPv4 net mask
+ *   IPGw           2     0    text: dotted IPv4 gateway
+ *   RS232Par       2     0    text: serial-line settings
+ *   KbusCrNum      2     2    16-bit integer: the crate's bus number
+ *   SymbolicName   2     0    text: the crate's own name (blanks allowed)
+ *
+ *   command: Kill (all channels off), ClearAlarm; EnMsg, DisMsg, Format and
+ *   RS232CmdOff are not yet available.
+ *
+ * Mode: 0 read-only, 2 read-write.  Type code: 0 text, 2 16-bit integer,
+ * 4 16-bit integer widened from one signed byte (1 32-bit float, 3 and 5
+ * 32-bit integers and 6 a 32-bit boolean are not used).
+ *
+ * Value storage (the `value` argument): an int16_t for an integer property; a
+ * text buffer of MF4410_SYSPROP_TEXT_SIZE (2048) bytes for a text property.
+ * A longer text from the crate is cut to 2047 characters; ModelName and
+ * SymbolicName together are read from at most 79 characters.
+ */
+
+/*
+ * Lists the names of the system properties (all 18 of the table above, the
+ * unavailable ResFlag included) in table order.  Sends nothing.
+ *
+ * count  out: number of names.
+ * names  out: receives one block of `count` NUL-terminated names, back to
+ *        back; the caller releases it with free().
+ *
+ * Returns 0 or MF4410_ERR_NO_SYSTEM.  The session's message stays as it was.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetSysPropList(Mf4410Handle h, uint16_t *count, char **names);
+
+/*
+ * Lists the names of the crate's commands (all 6, the unavailable ones
+ * included) in table order, as Mf4410GetSysPropList does.  Sends nothing.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetExecCommList(Mf4410Handle h, uint16_t *count, char **names);
+
+/*
+ * Describes a system property from the table above.  Sends nothing and does
+ * not check that the property is available.
+ *
+ * propName  in: property name.
+ * mode      out: 0 read-only, 2 read-write.
+ * typeCode  out: 0 text, 2 16-bit integer, 4 16-bit integer from one byte.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_PROPERTY_NOT_FOUND, or
+ * MF4410_ERR_NOT_A_PROPERTY for a command name.  The session's message stays
+ * as it was on success.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetSysPropInfo(Mf4410Handle h, const char *propName,
                                                 int32_t *mode, int32_t *typeCode);
+
+/*
+ * Reads a system property from the crate with one exchange.
+ *
+ * propName  in: property name.
+ * value     out: an int16_t for an integer property, or room for
+ *           MF4410_SYSPROP_TEXT_SIZE (2048) bytes for a text property; the
+ *           text always ends with a NUL.  Written only on success.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_PROPERTY_NOT_FOUND,
+ * MF4410_ERR_NO_GET (a command), MF4410_ERR_PROPERTY_UNAVAILABLE, a transport
+ * code, or the crate's status.  Every refusal comes before any traffic.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetSysProp(Mf4410Handle h, const char *propName, void *value);
+
+/*
+ * Writes a read-write system property with one exchange.
+ *
+ * propName  in: property name.
+ * value     in: an int16_t for an integer property, or a NUL-terminated text
+ *           of at most 2047 characters (sent without its NUL); a text with no
+ *           NUL within MF4410_SYSPROP_TEXT_SIZE bytes is refused with
+ *           MF4410_ERR_OUT_OF_RANGE.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_PROPERTY_NOT_FOUND,
+ * MF4410_ERR_NO_SET (read-only or a command), MF4410_ERR_PROPERTY_UNAVAILABLE,
+ * MF4410_ERR_OUT_OF_RANGE, a transport code, or the crate's status.  Every
+ * refusal comes before any traffic.
+ */
 MF4410_EXPORT Mf4410Status Mf4410SetSysProp(Mf4410Handle h, const char *propName,
                                             const void *value);
+
+/*
+ * Runs a crate command.  Kill and ClearAlarm each make two exchanges in a row
+ * (KILL_1 then KILL_2, CLRALARM_1 then CLRALARM_2); the second is sent only
+ * when the first returned 0.
+ *
+ * commName  in: command name.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_COMMAND_NOT_FOUND,
+ * MF4410_ERR_NOT_A_COMMAND (a property), MF4410_ERR_COMMAND_UNAVAILABLE, or the
+ * transport code or crate status of the exchange that failed.  Every refusal
+ * comes before any traffic.
+ */
 MF4410_EXPORT Mf4410Status Mf4410ExecComm(Mf4410Handle h, const char *commName);
 
 /* ---- channel groups ------------------------------------------------------ */
 
+/*
+ * Channel groups are kept by the crate, numbered by 16-bit group numbers, with
+ * 32-bit member words that the library passes through without reading them.
+ * None of these calls needs the configuration cache.
+ */
+
+/*
+ * Reads a group's members with one GETGRPCOMP exchange.
+ *
+ * group    in: group number.
+ * count    out: number of members; written only on success.
+ * members  out: receives an array of `count` member words (a valid pointer
+ *          also for an empty group); the caller releases it with free().  A
+ *          failed call hands out no array.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, a transport code, or the crate's status.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetGrpComp(Mf4410Handle h, uint16_t group, uint16_t *count,
                                             uint32_t **members);
+
+/*
+ * Adds members to a group with one ADDCHTOGRP exchange.
+ *
+ * group    in: group number.
+ * n        in: number of member words.
+ * members  in: n member words, sent in the caller's order (may be NULL when
+ *          n is 0).
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, a transport code, or the crate's status.
+ */
 MF4410_EXPORT Mf4410Status Mf4410AddChToGrp(Mf4410Handle h, uint16_t group, uint16_t n,
                                             const uint32_t *members);
+
+/*
+ * Removes members from a group with one REMCHFROMGRP exchange; arguments and
+ * result as for Mf4410AddChToGrp.
+ */
 MF4410_EXPORT Mf4410Status Mf4410RemChToGrp(Mf4410Handle h, uint16_t group, uint16_t n,
                                             const uint32_t *members);
 

@@ -51,7 +51,7 @@ TEST(Login, ReportsTheOperatingSystemErrorOfARefusedConnection) {
 }
 
 TEST(Login, RefusesAnAddressThatIsNotDottedIpv4) {
-  for (const char *address : {"", "localhost", "127.0.2", "127.0.2.300"}) {
+  for (const char *address : {"", "localhost", "127.0.2", "127.0.2.300", "127.0.2.251 ", "0127.000.002.251"}) {
     SCOPED_TRACE(address);
     EXPECT_EQ(Mf4410Login("TCP/IP", address, "user", "pw"), -1);
     EXPECT_EQ(std::string(Mf4410LogInOutErr()), "Operating System Error: " + std::to_string(EINVAL));
