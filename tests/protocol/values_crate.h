@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "crate_fixture.h"
 #include "cratesim/emulator.hpp"
 #include "cratesim/model.hpp"
 #include "mf4410lib.h"
@@ -101,18 +101,6 @@ inline cratesim::Crate ValuesCrate() {
   second.channels.push_back({"bare", {}});
   crate.slots[2] = std::move(second);
   return crate;
-}
-
-// A fault that answers the next `command` with the given status, message and data.
-inline cratesim::Fault ReplyWith(std::string command, std::int16_t status, std::string message,
-                                 std::optional<cratesim::Bytes> data = std::nullopt) {
-  cratesim::Fault fault;
-  fault.command = std::move(command);
-  fault.action = cratesim::FaultAction::reply_with;
-  fault.status = status;
-  fault.message = std::move(message);
-  fault.data = std::move(data);
-  return fault;
 }
 
 class ValuesCrateTest : public testing::Test {
