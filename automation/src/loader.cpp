@@ -26,8 +26,10 @@ std::mutex& modules_mutex() {
   return m;
 }
 std::vector<LoadedModule>& modules() {
-  static std::vector<LoadedModule> m;
-  return m;
+  // Never destroyed: modules may still use it from their own exit-time
+  // destructors, and what it holds lives until the process ends.
+  static auto* const v = new std::vector<LoadedModule>;
+  return *v;
 }
 
 // The module at path, loaded once per process.

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -316,6 +317,10 @@ HRESULT TypeInfoImpl::call(const FuncDesc& f, void* instance, DISPPARAMS& dp, VA
   const bool put = is_put(f.invkind);
   const std::size_t positional_limit = put ? nparams - 1 : nparams;
   const UINT positional = dp.cArgs - dp.cNamedArgs;
+  // A put takes its value only as the named argument DISPID_PROPERTYPUT.
+  if (put && std::find(dp.rgdispidNamedArgs, dp.rgdispidNamedArgs + dp.cNamedArgs, DISPID_PROPERTYPUT) ==
+                 dp.rgdispidNamedArgs + dp.cNamedArgs)
+    return DISP_E_PARAMNOTFOUND;
   if (positional > positional_limit) return DISP_E_BADPARAMCOUNT;
 
   // slot[k]: the caller's variant for parameter k; index[k]: its place in rgvarg.
@@ -343,7 +348,6 @@ HRESULT TypeInfoImpl::call(const FuncDesc& f, void* instance, DISPPARAMS& dp, VA
     slot[k] = &dp.rgvarg[j];
     index[k] = j;
   }
-  if (put && !put_value) return DISP_E_PARAMNOTFOUND;
   if (!named_parameters) {
     std::size_t required = 0;
     for (std::size_t k = 0; k < positional_limit; ++k) {
@@ -413,8 +417,10 @@ std::mutex& loaded_mutex() {
   return m;
 }
 std::vector<LoadedLib>& loaded() {
-  static std::vector<LoadedLib> l;
-  return l;
+  // Never destroyed: modules may still use it from their own exit-time
+  // destructors, and what it holds lives until the process ends.
+  static auto* const v = new std::vector<LoadedLib>;
+  return *v;
 }
 
 std::string hex(unsigned value) {
