@@ -139,6 +139,11 @@ TEST_F(AutomationDispatch, OutVariantsAreFilledThroughTheirReference) {
   Variant only_count;
   p.call(kFill, {out(only_count)});
   EXPECT_EQ(to_short(only_count), 2);
+
+  // Passed by value, the caller's text is neither freed nor replaced.
+  const Variant text("kept");
+  p.call(kFill, {text, text});
+  EXPECT_EQ(to_string(text), "kept");
 }
 
 TEST_F(AutomationDispatch, NamedArgumentsAndTheNamedPutValue) {
