@@ -26,8 +26,10 @@ std::mutex& modules_mutex() {
   return m;
 }
 std::vector<LoadedModule>& modules() {
-  static std::vector<LoadedModule> m;
-  return m;
+  // Never destroyed: modules may still use it from their own exit-time
+  // destructors, and what it holds lives until the process ends.
+  static auto* const v = new std::vector<LoadedModule>;
+  return *v;
 }
 
 // The module at path, loaded once per process.
@@ -106,6 +108,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR progid, CLSID* clsid) {
 
 HRESULT class_id_of(std::string_view clsid_or_progid, CLSID* clsid) {
   if (!clsid) return E_POINTER;
+  detail::clear_last_error();
   if (!clsid_or_progid.empty() && clsid_or_progid.front() == '{') {
     const auto g = parse_guid(clsid_or_progid);
     if (!g) return CO_E_CLASSSTRING;

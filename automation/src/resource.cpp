@@ -26,8 +26,10 @@ std::mutex& table_mutex() {
   return m;
 }
 std::vector<Resource>& table() {
-  static std::vector<Resource> t;
-  return t;
+  // Never destroyed: modules may still use it from their own exit-time
+  // destructors, and what it holds lives until the process ends.
+  static auto* const v = new std::vector<Resource>;
+  return *v;
 }
 
 std::string canonical(const char* path) {

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -316,6 +317,10 @@ HRESULT TypeInfoImpl::call(const FuncDesc& f, void* instance, DISPPARAMS& dp, VA
   const bool put = is_put(f.invkind);
   const std::size_t positional_limit = put ? nparams - 1 : nparams;
   const UINT positional = dp.cArgs - dp.cNamedArgs;
+  // A put takes its value only as the named argument DISPID_PROPERTYPUT.
+  if (put && std::find(dp.rgdispidNamedArgs, dp.rgdispidNamedArgs + dp.cNamedArgs, DISPID_PROPERTYPUT) ==
+                 dp.rgdispidNamedArgs + dp.cNamedArgs)
+    return DISP_E_PARAMNOTFOUND;
   if (positional > positional_limit) return DISP_E_BADPARAMCOUNT;
 
   // slot[k]: the caller's variant for parameter k; index[k]: its place in rgvarg.
@@ -343,7 +348,6 @@ HRESULT TypeInfoImpl::call(const FuncDesc& f, void* instance, DISPPARAMS& dp, VA
     slot[k] = &dp.rgvarg[j];
     index[k] = j;
   }
-  if (put && !put_value) return DISP_E_PARAMNOTFOUND;
   if (!named_parameters) {
     std::size_t required = 0;
     for (std::size_t k = 0; k < positional_limit; ++k) {
@@ -359,16 +363,23 @@ HRESULT TypeInfoImpl::call(const FuncDesc& f, void* instance, DISPPARAMS& dp, VA
     VARIANT* given = slot[k];
     if (!given || is_missing_marker(*given)) {
       if (!is_optional(p)) return given ? fault(DISP_E_PARAMNOTOPTIONAL, index[k]) : DISP_E_PARAMNOTOPTIONAL;
-      if (!given) {
-        temp.values[k].vt = VT_ERROR;
-        temp.values[k].scode = DISP_E_PARAMNOTFOUND;
-        given = &temp.values[k];
-      }
-      args[k] = given;
+      temp.values[k].vt = VT_ERROR;
+      temp.values[k].scode = DISP_E_PARAMNOTFOUND;
+      args[k] = &temp.values[k];
       continue;
     }
-    if (p.vt == VT_VARIANT || p.vt == kOutVariant) {
-      args[k] = given->vt == kOutVariant && given->pvarVal ? given->pvarVal : given;
+    const bool by_reference = given->vt == kOutVariant && given->pvarVal;
+    if (p.vt == VT_VARIANT) {
+      args[k] = by_reference ? given->pvarVal : given;
+      continue;
+    }
+    if (p.vt == kOutVariant) {
+      // An argument passed by value still belongs to the caller: the callee
+      // writes into a copy, which is dropped after the call.
+      if (!by_reference) {
+        if (const HRESULT hr = VariantCopy(&temp.values[k], given); FAILED(hr)) return fault(hr, index[k]);
+      }
+      args[k] = by_reference ? given->pvarVal : &temp.values[k];
       continue;
     }
     if (const HRESULT hr = VariantChangeType(&temp.values[k], given, 0, coerced_kind(p.vt)); FAILED(hr))
@@ -413,8 +424,10 @@ std::mutex& loaded_mutex() {
   return m;
 }
 std::vector<LoadedLib>& loaded() {
-  static std::vector<LoadedLib> l;
-  return l;
+  // Never destroyed: modules may still use it from their own exit-time
+  // destructors, and what it holds lives until the process ends.
+  static auto* const v = new std::vector<LoadedLib>;
+  return *v;
 }
 
 std::string hex(unsigned value) {

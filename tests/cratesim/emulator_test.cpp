@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "cratesim/emulator.hpp"
@@ -168,6 +170,14 @@ class EmulatorTest : public ::testing::Test {
   cratesim::Emulator crate_;
 };
 
+// The two status bytes of a reply to any command but LOGIN: behind the name,
+// ':', the 4 key bytes and ':'.
+Bytes status_of(const Bytes& reply) {
+  const auto name_end = std::find(reply.begin(), reply.end(), ':');
+  if (reply.end() - name_end < 8) return {};
+  return Bytes(name_end + 6, name_end + 8);
+}
+
 // The reply to a successful request without data.
 Bytes ok_reply(const Bytes& header) { return header + bytes(":") + word(0) + bytes(":ok"); }
 
@@ -188,7 +198,7 @@ TEST_F(EmulatorTest, LoginChecksCredentialsAndHandsOutDistinctKeys) {
   EXPECT_EQ(first.exchange(bytes("LOGOUT:") + key2), bytes("LOGOUT:") + key2 + bytes(":") + word(103) + bytes(":Not logged in"));
   EXPECT_EQ(first.exchange(bytes("LOGOUT:") + key1), ok_reply(bytes("LOGOUT:") + key1));
   // After the logout the old key is refused.
-  EXPECT_EQ(first.exchange(bytes("GETCRATEMAP:") + key1)->at(18), 103);
+  EXPECT_EQ(status_of(*first.exchange(bytes("GETCRATEMAP:") + key1)), word(103));
 
   for (const char* wrong : {"LOGIN:operator:s3cret", "LOGIN:Operator:s3cret:with colon", "LOGIN:operator", "LOGIN"}) {
     SCOPED_TRACE(wrong);
@@ -249,8 +259,7 @@ TEST_F(EmulatorTest, ChannelValueWriteIsCheckedAndReadBack) {
     SCOPED_TRACE(refusal.what);
     const auto reply = s.client->exchange(refusal.request);
     ASSERT_TRUE(reply);
-    ASSERT_GE(reply->size(), 19u);
-    EXPECT_EQ(Bytes(reply->begin() + 16, reply->begin() + 18), word(refusal.status));
+    EXPECT_EQ(status_of(*reply), word(refusal.status));
   }
   // Nothing a refused write named has changed.
   const auto after = crate_.crate();
@@ -277,13 +286,9 @@ TEST_F(EmulatorTest, MalformedRequestsGetAStatusAndTheConnectionGoesOn) {
     const auto reply = s.client->exchange(request);
     ASSERT_TRUE(reply);
     // Whatever the echo, the status follows it and is not 0, and a message follows the status.
-    const auto colon = std::find(reply->begin(), reply->end(), ':');
-    ASSERT_NE(colon, reply->end());
-    const std::size_t status_at = request.size() >= 2 && std::string(request.begin(), request.begin() + 5) == "LOGIN"
-                                      ? 6
-                                      : static_cast<std::size_t>(colon - reply->begin()) + 6;
-    ASSERT_GT(reply->size(), status_at + 3);
-    EXPECT_NE(Bytes(reply->begin() + status_at, reply->begin() + status_at + 2), word(0));
+    EXPECT_EQ(status_of(*reply).size(), 2u);
+    EXPECT_NE(status_of(*reply), word(0));
+    EXPECT_GT(reply->size(), static_cast<std::size_t>(std::find(reply->begin(), reply->end(), ':') - reply->begin()) + 9);
   }
   // A name holding ':' is still found by the counted channel list behind it.
   EXPECT_EQ(s.client->exchange(s.header("SETCHNAME") + bytes(":") + word(2) + bytes(":a:b:") + word(1) + bytes(":") + word(1)),
@@ -299,6 +304,28 @@ TEST_F(EmulatorTest, MalformedRequestsGetAStatusAndTheConnectionGoesOn) {
     RawClient oversized(crate_.address());
     oversized.send_raw({0x7F, 0xFF, 0xFF, 0xFF});
     EXPECT_TRUE(oversized.closed_by_peer());
+  }
+  EXPECT_EQ(s.client->exchange(s.header("LOGOUT")), ok_reply(s.header("LOGOUT")));
+}
+
+TEST_F(EmulatorTest, SurvivesRandomArgumentsToEveryCommand) {
+  auto s = open_session();
+  const char* commands[] = {"GETSYSINFO", "TSTBDPRES",  "GETCRATEMAP", "GETSYSCOMP",   "GETCHNAME",  "SETCHNAME",
+                            "GETCHPARAM", "SETCHPARAM", "GETBDPARAM",  "GETACTLOG",    "SETSYSNAME", "SETGENCFG",
+                            "SETIPADDR",  "SETKBUSCRNUM", "GETGRPCOMP", "ADDCHTOGRP", "REMCHFROMGRP", "KILL_2"};
+  std::mt19937 random(2527);
+  std::uniform_int_distribution<int> length(0, 24);
+  // Bytes that tend to form fields: separators, small numbers, letters.
+  const Bytes alphabet{':', 0, 1, 2, 0xFF, 'V', '0', 'S', 'e', 't', 'P', 'w'};
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (int round = 0; round < 40; ++round) {
+    for (const char* command : commands) {
+      Bytes request = s.header(command) + bytes(":");
+      for (int i = length(random); i > 0; --i) request.push_back(alphabet[pick(random)]);
+      const auto reply = s.client->exchange(request);
+      ASSERT_TRUE(reply) << command << " round " << round;
+      ASSERT_EQ(status_of(*reply).size(), 2u);
+    }
   }
   EXPECT_EQ(s.client->exchange(s.header("LOGOUT")), ok_reply(s.header("LOGOUT")));
 }
@@ -420,6 +447,121 @@ TEST_F(EmulatorTest, BoardsComeAndGoWhileConnected) {
   EXPECT_EQ(s.client->exchange(s.header("GETSYSCOMP")),
             ok_reply(s.header("GETSYSCOMP")) + bytes(":") + one_crate + word(3) + bytes(":") + dword(9) + dword(0) + dword(0));
   EXPECT_THROW(crate_.insert_board(3, cratesim::make_board("R4311")), std::out_of_range);
+}
+
+TEST_F(EmulatorTest, SystemPropertiesReadAndWriteInTheirWireForms) {
+  crate_.edit([](cratesim::Crate& c) {
+    c.mainframe.symbolic_name = "Lab crate";
+    c.mainframe.front_panel_in = 0x0141;
+    c.mainframe.hv_power_supply_state = {1, -1, 3, 4, 5};
+    c.mainframe.fans = {{1, 2500}, {0, 0}};
+    c.mainframe.clock_frequency = -3;
+    c.mainframe.ip_address = "127.0.0.9";
+  });
+  auto s = open_session();
+  const struct {
+    const char* command;
+    Bytes data;
+  } gets[] = {
+      {"GETSYSNAME", bytes("Mf4410,Lab crate")},
+      {"GETSWREL", bytes("2.05")},
+      {"GETFPIN", word(0x0141)},
+      {"GETHVPSM", {1, 0xFF, 3, 4, 5}},
+      {"GETFANSTAT", Bytes{1} + word(2500) + Bytes{0} + word(0)},
+      {"GETCLKFREQ", {0xFD}},
+      {"GETIPADDR", bytes("127.0.0.9")},
+      {"GETKBUSCRNUM", word(0)},
+  };
+  for (const auto& get : gets) {
+    SCOPED_TRACE(get.command);
+    EXPECT_EQ(s.client->exchange(s.header(get.command)), ok_reply(s.header(get.command)) + bytes(":") + get.data);
+  }
+
+  const struct {
+    const char* set;
+    Bytes argument;
+    const char* get;
+    Bytes data;
+  } sets[] = {
+      {"SETGENCFG", {1, ':', 2}, "GETGENCFG", {2}},
+      {"SETRSFLAGCFG", {0, ':', 0xFF}, "GETRSFLAGCFG", {0xFF}},
+      {"SETKBUSCRNUM", word(5), "GETKBUSCRNUM", word(5)},
+      {"SETSYSNAME", bytes("Hall B rack 2"), "GETSYSNAME", bytes("Mf4410,Hall B rack 2")},
+      {"SETIPGWY", bytes("127.0.0.254"), "GETIPGWY", bytes("127.0.0.254")},
+      {"SETRS232PARAM", bytes("19200,8,N,1"), "GETRS232PARAM", bytes("19200,8,N,1")},
+  };
+  for (const auto& set : sets) {
+    SCOPED_TRACE(set.set);
+    EXPECT_EQ(s.client->exchange(s.header(set.set) + bytes(":") + set.argument), ok_reply(s.header(set.set)));
+    EXPECT_EQ(s.client->exchange(s.header(set.get)), ok_reply(s.header(set.get)) + bytes(":") + set.data);
+  }
+
+  // Values the crate cannot keep are refused and change nothing.
+  for (const Bytes& bad : {s.header("SETIPADDR") + bytes(":not.an.address"), s.header("SETSYSNAME") + bytes(":a,b"),
+                           s.header("SETGENCFG") + bytes(":") + Bytes{1}, s.header("SETKBUSCRNUM") + bytes(":") + Bytes{5}}) {
+    SCOPED_TRACE(std::string(bad.begin(), bad.end()));
+    const auto reply = s.client->exchange(bad);
+    ASSERT_TRUE(reply);
+    ASSERT_GT(reply->size(), 19u);
+    EXPECT_NE(status_of(*reply), word(0));
+  }
+  const auto after = crate_.crate().mainframe;
+  EXPECT_EQ(after.ip_address, "127.0.0.9");
+  EXPECT_EQ(after.symbolic_name, "Hall B rack 2");
+  EXPECT_EQ(after.general_signal_config, 2);
+  EXPECT_EQ(after.kbus_crate_number, 5);
+
+  // The active sessions: one line per logged-in connection.
+  RawClient other(crate_.address());
+  other.login();
+  const auto sessions = s.client->exchange(s.header("GETACTLOG"));
+  ASSERT_TRUE(sessions);
+  const Bytes head = ok_reply(s.header("GETACTLOG")) + bytes(":") + word(2) + bytes(":1:operator:127.0.0.1:TCP/IP since ");
+  ASSERT_GT(sessions->size(), head.size());
+  EXPECT_EQ(Bytes(sessions->begin(), sessions->begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_EQ(std::count(sessions->begin(), sessions->end(), '\n'), 2);
+}
+
+TEST_F(EmulatorTest, TwoStepCommandsRunOnlyRightAfterTheirFirstStep) {
+  crate_.edit([](cratesim::Crate& c) {
+    auto& channel = c.slots[2]->channels[1];
+    channel.params.find("Pw")->value = 1;
+    cratesim::ParamDesc status;
+    status.name = "Status";
+    status.type = cratesim::ParamType::channel_status;
+    channel.params.params.push_back({status, cratesim::channel_status::on | cratesim::channel_status::internal_trip |
+                                                 cratesim::channel_status::unplugged});
+  });
+  auto s = open_session();
+  EXPECT_EQ(status_of(*s.client->exchange(s.header("KILL_2"))), word(110));
+  EXPECT_EQ(status_of(*s.client->exchange(s.header("CLRALARM_2"))), word(110));
+  EXPECT_EQ(status_of(*s.client->exchange(s.header("KILL_1"))), word(0));
+  EXPECT_EQ(status_of(*s.client->exchange(s.header("GETSYSCOMP"))), word(0));
+  EXPECT_EQ(status_of(*s.client->exchange(s.header("KILL_2"))), word(110)) << "another command came between";
+  EXPECT_EQ(crate_.crate().slots[2]->channels[1].params.find("Pw")->value, 1u);
+
+  EXPECT_EQ(s.client->exchange(s.header("CLRALARM_1")), ok_reply(s.header("CLRALARM_1")));
+  EXPECT_EQ(s.client->exchange(s.header("CLRALARM_2")), ok_reply(s.header("CLRALARM_2")));
+  EXPECT_EQ(crate_.crate().slots[2]->channels[1].params.find("Status")->value,
+            cratesim::channel_status::on | cratesim::channel_status::unplugged);
+  EXPECT_EQ(s.client->exchange(s.header("KILL_1")), ok_reply(s.header("KILL_1")));
+  EXPECT_EQ(s.client->exchange(s.header("KILL_2")), ok_reply(s.header("KILL_2")));
+  EXPECT_EQ(crate_.crate().slots[2]->channels[1].params.find("Pw")->value, 0u);
+}
+
+TEST_F(EmulatorTest, GroupsKeepTheirMemberWords) {
+  auto s = open_session();
+  const Bytes empty = ok_reply(s.header("GETGRPCOMP")) + bytes(":") + word(0) + bytes(":");
+  EXPECT_EQ(s.client->exchange(s.header("GETGRPCOMP") + bytes(":") + word(3)), empty);
+  const Bytes members = word(2) + bytes(":") + dword(65537) + dword(2);
+  EXPECT_EQ(s.client->exchange(s.header("ADDCHTOGRP") + bytes(":") + word(3) + bytes(":") + members),
+            ok_reply(s.header("ADDCHTOGRP")));
+  EXPECT_EQ(s.client->exchange(s.header("GETGRPCOMP") + bytes(":") + word(3)),
+            ok_reply(s.header("GETGRPCOMP")) + bytes(":") + members);
+  EXPECT_EQ(s.client->exchange(s.header("REMCHFROMGRP") + bytes(":") + word(3) + bytes(":") + word(1) + bytes(":") + dword(65537)),
+            ok_reply(s.header("REMCHFROMGRP")));
+  EXPECT_EQ(s.client->exchange(s.header("GETGRPCOMP") + bytes(":") + word(3)),
+            ok_reply(s.header("GETGRPCOMP")) + bytes(":") + word(1) + bytes(":") + dword(2));
 }
 
 TEST(EmulatorStart, TakesTheNextFreeAddressOfItsRangeAndOnlyLoopback) {

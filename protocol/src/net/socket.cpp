@@ -6,7 +6,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,12 +59,15 @@ void Socket::shutdown_and_close() noexcept {
 }
 
 IoResult Socket::connect(std::string_view address, std::uint16_t port, std::chrono::milliseconds timeout,
-                         Socket &connected) {
+                         Socket &connected) noexcept {
   const Deadline deadline = Deadline::after(timeout);
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_port = htons(port);
-  if (::inet_pton(AF_INET, std::string(address).c_str(), &peer.sin_addr) != 1) return Failed(EINVAL);
+  char text[INET_ADDRSTRLEN] = {};  // "255.255.255.255" and its NUL
+  if (address.size() >= sizeof text) return Failed(EINVAL);
+  address.copy(text, address.size());
+  if (::inet_pton(AF_INET, text, &peer.sin_addr) != 1) return Failed(EINVAL);
 
   Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!socket.is_open()) return LastError();

@@ -39,7 +39,7 @@ class Socket {
   // Connects to `address` (dotted decimal IPv4 text; anything else fails with
   // EINVAL) on `port`, waiting at most `timeout` for the connection.
   static IoResult connect(std::string_view address, std::uint16_t port, std::chrono::milliseconds timeout,
-                          Socket &connected);
+                          Socket &connected) noexcept;
 
   bool is_open() const noexcept { return fd_ >= 0; }
 

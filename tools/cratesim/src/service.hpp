@@ -14,6 +14,7 @@
 
 #include "cratesim/emulator.hpp"
 #include "cratesim/model.hpp"
+#include "cratesim/simulation.hpp"
 
 namespace cratesim {
 
@@ -58,9 +59,6 @@ Bytes build_reply(const Request& request, std::int16_t status, std::string_view 
 // Executes `request` for `connection` and returns the reply payload. Never
 // throws on malformed input: such a request gets a non-zero status.
 Bytes handle_request(ServiceState& state, Connection& connection, const Request& request);
-
-// Advances the channel simulation of `crate` by `seconds`.
-void simulate(Crate& crate, double seconds, std::mt19937& random);
 
 }  // namespace cratesim
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "service.hpp"
+#include "cratesim/simulation.hpp"
 
 namespace cratesim {
 namespace {
