@@ -96,6 +96,7 @@ TEST_F(AutomationDispatch, AModuleThatCannotBeLoadedGivesItsReason) {
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.hr(), CO_E_DLLNOTFOUND);
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/x.so"), std::string::npos) << e.what();
   }
 }
 

@@ -48,7 +48,10 @@ TEST(AutomationVariant, ChangeTypeFollowsTheAutomationRules) {
       {"text too big for I2", "99999", VT_I2, DISP_E_OVERFLOW, 0, nullptr},
       {"text not a number", "12V", VT_I2, DISP_E_TYPEMISMATCH, 0, nullptr},
       {"empty text", "", VT_R8, DISP_E_TYPEMISMATCH, 0, nullptr},
+      {"text too small for R8", "-1e-400", VT_R8, S_OK, 0, nullptr},
+      {"text too big for R8", "-1e400", VT_R8, DISP_E_OVERFLOW, 0, nullptr},
       {"text true", "TRUE", VT_BOOL, S_OK, -1, nullptr},
+      {"text true is no integer", "True", VT_I2, DISP_E_TYPEMISMATCH, 0, nullptr},
       {"bool to I2", true, VT_I2, S_OK, -1, nullptr},
       {"number to bool", 0.25, VT_BOOL, S_OK, -1, nullptr},
       {"empty to I4", Variant(), VT_I4, S_OK, 0, nullptr},
@@ -175,6 +178,11 @@ TEST(AutomationSafeArray, IntegerArraysEmptyArraysAndLimits) {
   EXPECT_EQ(upper, -1);
 
   EXPECT_EQ(SafeArrayCreateVector(VT_I2, std::numeric_limits<LONG>::max(), 2), nullptr);
+  EXPECT_EQ(SafeArrayCreateVector(VT_I2, std::numeric_limits<LONG>::min(), 0), nullptr);
+  SafeArray last(VT_I2, std::numeric_limits<LONG>::max(), 1);
+  ASSERT_TRUE(last);
+  ASSERT_EQ(SafeArrayGetUBound(last.get(), 1, &upper), S_OK);
+  EXPECT_EQ(upper, std::numeric_limits<LONG>::max());
   EXPECT_EQ(SafeArrayCreateVector(VT_EMPTY, 0, 1), nullptr);
   const SAFEARRAYBOUND two[2] = {{1, 0}, {1, 0}};
   EXPECT_EQ(SafeArrayCreate(VT_I2, 2, two), nullptr);
@@ -183,4 +191,62 @@ TEST(AutomationSafeArray, IntegerArraysEmptyArraysAndLimits) {
   ASSERT_EQ(SafeArrayAccessData(shorts.get(), &data), S_OK);
   EXPECT_EQ(SafeArrayDestroy(shorts.get()), DISP_E_ARRAYISLOCKED);
   ASSERT_EQ(SafeArrayUnaccessData(shorts.get()), S_OK);
+}
+
+TEST(AutomationClient, ConvertsArrayResultsAndRefusesOtherKinds) {
+  SafeArray shorts(VT_I2, 5, 2);
+  for (LONG i : {5, 6}) {
+    SHORT v = static_cast<SHORT>(i * -100);
+    ASSERT_EQ(SafeArrayPutElement(shorts.get(), &i, &v), S_OK);
+  }
+  VARIANT raw;
+  VariantInit(&raw);
+  raw.vt = VT_ARRAY | VT_I2;
+  raw.parray = shorts.detach();
+  const Variant numbers = Variant::attach(raw);
+  EXPECT_EQ(to_shorts(numbers), (std::vector<SHORT>{-500, -600}));
+
+  SafeArray mixed(VT_VARIANT, 0, 2);
+  LONG i = 0;
+  Variant first("A");
+  ASSERT_EQ(SafeArrayPutElement(mixed.get(), &i, first.get()), S_OK);
+  i = 1;
+  Variant second(LONG{12});
+  ASSERT_EQ(SafeArrayPutElement(mixed.get(), &i, second.get()), S_OK);
+  raw.vt = VT_ARRAY | VT_VARIANT;
+  raw.parray = mixed.detach();
+  const Variant variants = Variant::attach(raw);
+  EXPECT_EQ(to_strings(variants), (std::vector<std::string>{"A", "12"}));
+
+  for (const Variant* wrong : std::initializer_list<const Variant*>{&variants, &first, &second}) {
+    try {
+      to_shorts(*wrong);  // "A" is no number; single values are no arrays
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.hr(), DISP_E_TYPEMISMATCH);
+    }
+  }
+  try {
+    to_short(Variant(LONG{70000}));
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.hr(), DISP_E_OVERFLOW);
+  }
+}
+
+TEST(AutomationStream, ReadsShortAtTheEndAndWritesExtend) {
+  ComPtr<MemoryStream> s = MemoryStream::create({1, 2, 3});
+  BYTE buffer[4] = {};
+  ULONG n = 0;
+  EXPECT_EQ(s->Read(buffer, 2, &n), S_OK);
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(s->Read(buffer, 4, &n), S_FALSE);
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(buffer[0], 3);
+  const BYTE more[2] = {9, 8};
+  EXPECT_EQ(s->Write(more, 2, &n), S_OK);
+  EXPECT_EQ(s->bytes(), (std::vector<BYTE>{1, 2, 3, 9, 8}));
+  s->rewind();
+  EXPECT_EQ(s->Write(more, 1, nullptr), S_OK);
+  EXPECT_EQ(s->bytes(), (std::vector<BYTE>{9, 2, 3, 9, 8}));
 }
