@@ -1,0 +1,42 @@
+// What every fuzz target needs: a hard check that survives release builds
+// and a way to take the data part of a reply exactly as the library does.
+#ifndef VOLTARYX_FUZZ_FUZZ_CHECK_H
+#define VOLTARYX_FUZZ_FUZZ_CHECK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <span>
+
+#include "wire/command_table.h"
+
+namespace fuzz {
+
+inline void Check(bool condition, const char *what) {
+  if (!condition) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+  }
+}
+
+inline std::span<const std::byte> AsBytes(const std::uint8_t *data, std::size_t size) {
+  return {reinterpret_cast<const std::byte *>(data), size};
+}
+
+// The data part of a successful reply of `command`, or nothing when the reply
+// is too short or carries a crate error (the library decodes nothing then).
+inline std::optional<std::span<const std::byte>> DataPart(std::string_view command,
+                                                          std::span<const std::byte> reply) {
+  const mf4410::wire::CommandDesc *row = mf4410::wire::FindCommandDesc(command);
+  Check(row != nullptr, "command is in the table");
+  const std::optional<mf4410::wire::ReplyHeader> header = mf4410::wire::ParseReply(*row, reply);
+  if (!header || header->status != 0) return std::nullopt;
+  Check(header->data_offset <= reply.size(), "data offset inside the reply");
+  return reply.subspan(header->data_offset);
+}
+
+}  // namespace fuzz
+
+#endif  // VOLTARYX_FUZZ_FUZZ_CHECK_H

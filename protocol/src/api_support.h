@@ -1,0 +1,72 @@
+// What every exported shim shares: the handle check, the argument check, the
+// exception guard, and lists handed to the caller.
+//
+// A shim is short:
+//
+//   MF4410_EXPORT Mf4410Status Mf4410GetGrpComp(Mf4410Handle h, uint16_t group, uint16_t *count,
+//                                               uint32_t **members) {
+//     return mf4410::api::WithSession(h, [&](mf4410::session::Session &session) {
+//       if (mf4410::api::MissingArgument(session, count, members)) return session.status();
+//       ... one mf4410::session::Exchange, decode, hand the list over ...
+//     });
+//   }
+#ifndef MF4410_PROTOCOL_SRC_API_SUPPORT_H
+#define MF4410_PROTOCOL_SRC_API_SUPPORT_H
+
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "mf4410lib.h"
+#include "session/session.h"
+
+namespace mf4410::api {
+
+// Looks the handle up first (6 and nothing stored when it names no session),
+// then runs `body(session)`.  An exception that escapes the body becomes 9
+// "User Memory not sufficient for communication" in the session; the body
+// must not remove the session.
+template <class Body>
+Mf4410Status WithSession(Mf4410Handle handle, Body &&body) noexcept {
+  session::Session *found = session::SessionFor(handle);
+  if (!found) return MF4410_ERR_NO_SYSTEM;
+  try {
+    return body(*found);
+  } catch (...) {
+    return found->set_error(session::Status::no_memory);
+  }
+}
+
+// True, with 10 "Value out of range" stored, when any pointer is null.
+template <class... Pointers>
+bool MissingArgument(session::Session &session, const Pointers *...pointers) noexcept {
+  if (((pointers != nullptr) && ...)) return false;
+  session.set_error(session::Status::out_of_range);
+  return true;
+}
+
+struct FreeDeleter {
+  void operator()(void *p) const noexcept { std::free(p); }
+};
+
+// A list for the caller, malloc()ed so that the caller can free() it.  Held by
+// a unique_ptr until the call succeeds; release() hands it over.
+template <class T>
+using CList = std::unique_ptr<T[], FreeDeleter>;
+
+// Room for `count` elements of T (at least one byte, so that an empty list is
+// a valid pointer too).  Throws std::bad_alloc when count * sizeof(T)
+// overflows or malloc fails.
+template <class T>
+CList<T> AllocateList(std::size_t count) {
+  if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+  void *block = std::malloc(count == 0 ? 1 : count * sizeof(T));
+  if (!block) throw std::bad_alloc();
+  return CList<T>(static_cast<T *>(block));
+}
+
+}  // namespace mf4410::api
+
+#endif  // MF4410_PROTOCOL_SRC_API_SUPPORT_H

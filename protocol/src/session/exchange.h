@@ -1,0 +1,73 @@
+// One whole request/reply exchange of a session: the helper every export uses.
+#ifndef MF4410_PROTOCOL_SRC_SESSION_EXCHANGE_H
+#define MF4410_PROTOCOL_SRC_SESSION_EXCHANGE_H
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "session/session.h"
+#include "wire/command_table.h"
+#include "wire/reader.h"
+#include "wire/writer.h"
+
+namespace mf4410::session {
+
+// Makes one exchange in the fixed order: find the command row, store it in
+// the session as the command in use, build the header, let the caller append
+// the argument fields, send and receive (Transact), parse the reply header into
+// the session (status, message, data offset), and hand back a bounded Reader
+// over the data part.
+//
+//   Exchange get(session, "GETCHPARAM", 2 + 1 + name.size() + 1 + 2 + 1 + 2 * n);
+//   get.request().u16(slot).separator().text(name).separator().u16(n).separator();
+//   for (...) get.request().u16(channel);
+//   if (const Mf4410Status status = get.run(); status != 0) return status;
+//   wire::Reader data = get.data();
+//   ... read n values with data.u32() into a local array ...
+//   if (!data.ok()) return get.malformed();
+//   ... copy the values out ...
+//   return session.status();
+//
+// `argument_bytes` is the exact size of the fields the caller appends; a
+// request that writes more is refused with 9 and nothing is sent.  The
+// constructor throws std::bad_alloc (the export's guard turns it into 9) and
+// std::logic_error for a name that is not in the command table.
+class Exchange {
+ public:
+  Exchange(Session &session, std::string_view command, std::size_t argument_bytes);
+
+  // Where the argument fields go, behind the header.
+  wire::Writer &request() noexcept { return request_; }
+
+  // Sends the request and reads and parses the reply.  Returns the session's
+  // status: 0 when the crate answered with status 0 (data() is then valid),
+  // a transport code (2, 3, 4, 5, 9), 3 "Malformed reply from server" for a
+  // reply shorter than its echo and status, or the crate's own status with its
+  // message.  The request buffer is wiped once sent.
+  Mf4410Status run() noexcept;
+
+  // A reader over the data part of the reply (empty before a successful run()).
+  wire::Reader data() const noexcept { return wire::Reader(data_bytes()); }
+  std::span<const std::byte> data_bytes() const noexcept;
+
+  // Sets 3 "Malformed reply from server" and returns it: for a data part that
+  // is too short or inconsistent for its decoding.  The session stays usable.
+  Mf4410Status malformed() noexcept;
+
+  // The whole reply payload (for tests and diagnostics).
+  const std::vector<std::byte> &reply() const noexcept { return reply_; }
+
+ private:
+  Session &session_;
+  const wire::CommandDesc &command_;
+  wire::Writer request_;
+  std::vector<std::byte> reply_;
+  std::size_t data_offset_ = 0;
+  bool answered_ = false;
+};
+
+}  // namespace mf4410::session
+
+#endif  // MF4410_PROTOCOL_SRC_SESSION_EXCHANGE_H

@@ -1,0 +1,42 @@
+// The session's link to its crate: open, close, and one framed exchange.
+#ifndef MF4410_PROTOCOL_SRC_SESSION_LINK_H
+#define MF4410_PROTOCOL_SRC_SESSION_LINK_H
+
+#include <chrono>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "session/session.h"
+#include "wire/writer.h"
+
+namespace mf4410::session {
+
+inline constexpr std::chrono::seconds kConnectTimeout{MF4410_CONNECT_TIMEOUT_S};
+// Until the first byte of a reply.
+inline constexpr std::chrono::seconds kReplyStartTimeout{MF4410_REPLY_TIMEOUT_S};
+// From the first byte of a reply until its last: a crate that stalls inside a
+// reply is given up after this, with status 4, and the link is out of step.
+inline constexpr std::chrono::seconds kReplyRestTimeout{MF4410_REPLY_TIMEOUT_S};
+inline constexpr std::size_t kMaxReplyBytes = MF4410_MAX_REPLY_BYTES;
+
+// Connects the session to `address` on port 2527 (connection type "TCP/IP"
+// only).  Returns 0 with "ok", 8, or 1 with the operating system's error
+// (ETIMEDOUT after 5 s without a connection; EINVAL for an address that is not
+// dotted decimal IPv4).
+Mf4410Status OpenLink(Session &session, std::string_view connection_type, std::string_view address) noexcept;
+
+// Shuts the link down in both directions and closes it.
+void CloseLink(Session &session) noexcept;
+
+// Sends the frame of `request`, wipes the request buffer, and reads one
+// reply frame into `reply`.  Returns 0 with "ok", or 2, 3, 4, 5 or 9 with its
+// text (9 also for a reply longer than kMaxReplyBytes).  While the link is out
+// of step, first drops what is pending and then skips every frame whose echo
+// does not match the session's command in use and key (all within the reply
+// time-outs).
+Mf4410Status Transact(Session &session, wire::Writer &request, std::vector<std::byte> &reply) noexcept;
+
+}  // namespace mf4410::session
+
+#endif  // MF4410_PROTOCOL_SRC_SESSION_LINK_H

@@ -1,0 +1,22 @@
+// Opening and ending sessions.
+#ifndef MF4410_PROTOCOL_SRC_SESSION_LOGIN_H
+#define MF4410_PROTOCOL_SRC_SESSION_LOGIN_H
+
+#include <string_view>
+
+#include "mf4410lib.h"
+
+namespace mf4410::session {
+
+// Connects, logs in, builds the cache and returns the new handle, or -1; the
+// result text goes to LogInOutMsg.  A failure at any step removes the new
+// session, closes its link and gives out no handle.
+Mf4410Handle Login(std::string_view connection_type, std::string_view address, std::string_view user_name,
+                   std::string_view password) noexcept;
+
+// Sends LOGOUT; removes the session only when the crate answers with status 0.
+Mf4410Status Logout(Mf4410Handle handle) noexcept;
+
+}  // namespace mf4410::session
+
+#endif  // MF4410_PROTOCOL_SRC_SESSION_LOGIN_H

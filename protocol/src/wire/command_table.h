@@ -1,0 +1,76 @@
+// The crate's wire commands and the header/reply framing that they drive.
+#ifndef MF4410_PROTOCOL_SRC_WIRE_COMMAND_TABLE_H
+#define MF4410_PROTOCOL_SRC_WIRE_COMMAND_TABLE_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "wire/writer.h"
+
+namespace mf4410::wire {
+
+// One row of the command table.
+struct CommandDesc {
+  std::string_view name;
+  // 1: the header is the name only (LOGIN); 2: the name and the session key.
+  std::int32_t header_kind;
+  // Above 0: the header ends with ":" (GETSYSINFO counts 1 but sends nothing).
+  std::int32_t argument_count;
+  // Fields before the data part of a reply; informational only.
+  std::int32_t reply_header_fields;
+  // Above 0: a successful reply carries a data part behind its message.
+  std::int32_t reply_data_count;
+};
+
+// The 50 commands in their fixed order, then an end row with an empty name.
+inline constexpr std::size_t kCommandCount = 50;
+extern const std::array<CommandDesc, kCommandCount + 1> kCommandTable;
+
+// The first row whose name equals `name` exactly, or nullptr when the search
+// reaches the end row (so the empty name is never found).
+const CommandDesc *FindCommandDesc(std::string_view name) noexcept;
+
+// Bytes of the request header: the name, ":" and the 4 key bytes for header
+// kind 2, and a closing ":" for a command with arguments.
+std::size_t HeaderLength(const CommandDesc &command) noexcept;
+
+// A request writer with room for the header and `argument_bytes` more, the
+// header already written with `session_key` big-endian.  Throws
+// std::bad_alloc when the buffer cannot be had.
+Writer BuildHeader(const CommandDesc &command, std::uint32_t session_key, std::size_t argument_bytes);
+
+// Bytes a reply echoes before its status: name and ":" for LOGIN; name, ":",
+// the key and ":" for every other command.
+std::size_t EchoLength(const CommandDesc &command) noexcept;
+
+// True when `reply` starts with the echo of `command` sent with `session_key`
+// (the name, and for header kind 2 the ":" and key bytes as well).
+bool EchoMatches(const CommandDesc &command, std::uint32_t session_key,
+                 std::span<const std::byte> reply) noexcept;
+
+// The reply header as the crate sent it.  `message` points into the reply,
+// uncut; the session cuts it to fit its message field.
+struct ReplyHeader {
+  std::int16_t status = 0;
+  std::string_view message;
+  // Index of the first byte of the data part (the reply's length when the
+  // reply carries none).
+  std::size_t data_offset = 0;
+};
+
+// Parses a reply of `command` without looking at the echo's contents.  Returns
+// nothing when the reply is shorter than its echo and its 2 status bytes.
+//
+// Status not 0, or a command without reply data: the message is the rest of
+// the reply up to a NUL.  Otherwise the message runs up to the first ":" (or
+// a NUL before it) and the data part starts behind that ":"; with no ":" the
+// data part is empty.
+std::optional<ReplyHeader> ParseReply(const CommandDesc &command, std::span<const std::byte> reply) noexcept;
+
+}  // namespace mf4410::wire
+
+#endif  // MF4410_PROTOCOL_SRC_WIRE_COMMAND_TABLE_H

@@ -1,0 +1,34 @@
+// Crate descriptions in JSON files.
+//
+// A file holds an object with "mainframe" (optional, the system properties by
+// the member names of Mainframe, "fans" as [{"state":1,"speed_rpm":2500}] and
+// "groups" as {"1":[65537,2]}), "slot_count" (optional, default 16) and
+// "boards": a list of {"slot": N, "model": "R4810", ...}. A board that gives no
+// "channels" is the family board of its model (make_board), with "description",
+// "serial" and "firmware" taken from the file where given. A board with
+// "channels" is described completely:
+//   {"slot":0, "model":"X1", "description":"...", "serial":1, "firmware":258,
+//    "parameters":[PARAM...], "channels":[{"name":"CH0", "load_ohms":1e9,
+//    "parameters":[PARAM...]}]}
+// where PARAM is {"name":"V0Set", "type":0, "writable":true, "signed":false,
+// "min":0, "max":30000, "divide":1, "scale":10, "unit":2, "exponent":0,
+// "on":"On", "off":"Off", "value":0} (all but "name" optional).
+#ifndef CRATESIM_CRATE_FILE_HPP
+#define CRATESIM_CRATE_FILE_HPP
+
+#include <string>
+
+#include "cratesim/model.hpp"
+
+namespace cratesim {
+
+// Parses a crate description. Throws std::runtime_error with the reason for
+// text that is not such a description.
+Crate parse_crate(const std::string& json_text);
+
+// Reads and parses the file at `path`; throws std::runtime_error on failure.
+Crate load_crate_file(const std::string& path);
+
+}  // namespace cratesim
+
+#endif
