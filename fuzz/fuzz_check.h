@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "wire/command_table.h"
 
@@ -23,6 +24,12 @@ inline void Check(bool condition, const char *what) {
 
 inline std::span<const std::byte> AsBytes(const std::uint8_t *data, std::size_t size) {
   return {reinterpret_cast<const std::byte *>(data), size};
+}
+
+// True when `text` is empty or lies wholly inside `bytes`.
+inline bool Inside(std::string_view text, std::span<const std::byte> bytes) {
+  const auto *begin = reinterpret_cast<const char *>(bytes.data());
+  return text.empty() || (text.data() >= begin && text.data() + text.size() <= begin + bytes.size());
 }
 
 // The data part of a successful reply of `command`, or nothing when the reply
