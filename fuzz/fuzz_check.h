@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "wire/command_table.h"
 
@@ -23,6 +24,17 @@ inline void Check(bool condition, const char *what) {
 
 inline std::span<const std::byte> AsBytes(const std::uint8_t *data, std::size_t size) {
   return {reinterpret_cast<const std::byte *>(data), size};
+}
+
+// A text that a decoder found in `bytes`: it must point into them (or be
+// empty) and stop before any NUL.
+inline void CheckText(std::span<const std::byte> bytes, std::string_view text, const char *what) {
+  const auto *begin = reinterpret_cast<const char *>(bytes.data());
+  const bool inside = text.empty() || (text.data() >= begin && text.data() + text.size() <= begin + bytes.size());
+  if (!inside || text.find('\0') != std::string_view::npos) {
+    std::fprintf(stderr, "fuzz check failed: %s lies inside its bytes and stops at a NUL\n", what);
+    std::abort();
+  }
 }
 
 // The data part of a successful reply of `command`, or nothing when the reply
