@@ -59,6 +59,13 @@ std::vector<Element> elements(const Variant& v, VARTYPE element_vt, Read read) {
   return out;
 }
 
+// As check, with the registry's or loader's detail of the failure.
+void check_with_detail(HRESULT hr, const std::string& context) {
+  if (SUCCEEDED(hr)) return;
+  const std::string detail = last_error_text();
+  throw Error(hr, detail.empty() ? context : context + " (" + detail + ")");
+}
+
 }  // namespace
 
 Error::Error(HRESULT hr, const std::string& context)
@@ -81,14 +88,14 @@ VARIANT Arg::raw() const {
 
 DispatchClient DispatchClient::create(REFCLSID clsid) {
   ComPtr<IDispatch> object;
-  check(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void()),
-        "creation of " + to_string(clsid));
+  check_with_detail(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void()),
+                    "creation of " + to_string(clsid));
   return DispatchClient(std::move(object));
 }
 
 DispatchClient DispatchClient::create(std::string_view clsid_or_progid) {
   CLSID clsid;
-  check(class_id_of(clsid_or_progid, &clsid), "lookup of " + std::string(clsid_or_progid));
+  check_with_detail(class_id_of(clsid_or_progid, &clsid), "lookup of " + std::string(clsid_or_progid));
   return create(clsid);
 }
 

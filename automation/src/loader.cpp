@@ -108,6 +108,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR progid, CLSID* clsid) {
 
 HRESULT class_id_of(std::string_view clsid_or_progid, CLSID* clsid) {
   if (!clsid) return E_POINTER;
+  detail::clear_last_error();
   if (!clsid_or_progid.empty() && clsid_or_progid.front() == '{') {
     const auto g = parse_guid(clsid_or_progid);
     if (!g) return CO_E_CLASSSTRING;

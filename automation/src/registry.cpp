@@ -1,6 +1,7 @@
 #include "automation/registry.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,7 +178,11 @@ std::string config_dir() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return xdg;
   const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.config";
+  if (!home || !*home) {
+    const passwd* user = getpwuid(getuid());
+    home = user && user->pw_dir ? user->pw_dir : "";
+  }
+  return std::string(home) + "/.config";
 }
 
 std::string folder_of(const std::string& file) { return file.substr(0, file.rfind('/')); }

@@ -363,16 +363,23 @@ HRESULT TypeInfoImpl::call(const FuncDesc& f, void* instance, DISPPARAMS& dp, VA
     VARIANT* given = slot[k];
     if (!given || is_missing_marker(*given)) {
       if (!is_optional(p)) return given ? fault(DISP_E_PARAMNOTOPTIONAL, index[k]) : DISP_E_PARAMNOTOPTIONAL;
-      if (!given) {
-        temp.values[k].vt = VT_ERROR;
-        temp.values[k].scode = DISP_E_PARAMNOTFOUND;
-        given = &temp.values[k];
-      }
-      args[k] = given;
+      temp.values[k].vt = VT_ERROR;
+      temp.values[k].scode = DISP_E_PARAMNOTFOUND;
+      args[k] = &temp.values[k];
       continue;
     }
-    if (p.vt == VT_VARIANT || p.vt == kOutVariant) {
-      args[k] = given->vt == kOutVariant && given->pvarVal ? given->pvarVal : given;
+    const bool by_reference = given->vt == kOutVariant && given->pvarVal;
+    if (p.vt == VT_VARIANT) {
+      args[k] = by_reference ? given->pvarVal : given;
+      continue;
+    }
+    if (p.vt == kOutVariant) {
+      // An argument passed by value still belongs to the caller: the callee
+      // writes into a copy, which is dropped after the call.
+      if (!by_reference) {
+        if (const HRESULT hr = VariantCopy(&temp.values[k], given); FAILED(hr)) return fault(hr, index[k]);
+      }
+      args[k] = by_reference ? given->pvarVal : &temp.values[k];
       continue;
     }
     if (const HRESULT hr = VariantChangeType(&temp.values[k], given, 0, coerced_kind(p.vt)); FAILED(hr))

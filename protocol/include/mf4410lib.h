@@ -92,6 +92,7 @@ enum {
   MF4410_PARAM_NAME_CELL = 10,      /* one cell of a parameter-name list */
   MF4410_CHANNEL_NAME_CELL = 12,    /* one cell of Mf4410GetChName */
   MF4410_STATE_TEXT_SIZE = 9,       /* "Onstate" / "Offstate": 8 characters */
+  MF4410_BOARD_TEXT_SIZE = 64,      /* Mf4410TestBdPresence model and description: 63 characters */
   MF4410_SYSPROP_TEXT_SIZE = 2048   /* value of a text system property: at most 2047 characters */
 };
 
@@ -172,38 +173,247 @@ MF4410_EXPORT Mf4410Status Mf4410GetSysInfo(Mf4410Handle h);
 
 /* ---- parameter information and properties (no traffic) ---------------- */
 
+/*
+ * Lists the parameters of one channel, answered from the configuration cache
+ * without any exchange.
+ *
+ * slot           in: slot number.
+ * channel        in: channel number, below the slot's channel count.
+ * paramNameList  out: receives a new list of MF4410_PARAM_NAME_CELL (10-byte)
+ *                cells, one per parameter in the crate's order, each holding
+ *                the name and a NUL, then one end cell whose first byte is 0
+ *                (n names take n + 1 cells).
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_NO_SLOT (slot not in the cache),
+ * MF4410_ERR_OUT_OF_RANGE (channel number, NULL pointer) or
+ * MF4410_ERR_NO_MEMORY (the session has lost its cache).  On success the
+ * session's message is left as the last exchange set it.  The list belongs to
+ * the caller after a result of 0 (release it with free()); on failure
+ * *paramNameList is not touched.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetChParamInfo(Mf4410Handle h, uint16_t slot, uint16_t channel,
                                                 char **paramNameList);       /* 10-byte cells */
+
+/*
+ * Lists the board parameters of one slot, from the cache as
+ * Mf4410GetChParamInfo does for a channel.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_NO_SLOT, MF4410_ERR_OUT_OF_RANGE
+ * (NULL pointer) or MF4410_ERR_NO_MEMORY; the list is the caller's on 0.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetBdParamInfo(Mf4410Handle h, uint16_t slot, char **paramNameList);
+
+/*
+ * Reads one property of one channel parameter from the cache, without any
+ * exchange.
+ *
+ * slot, channel  in: the channel; the channel number must be below the slot's
+ *                channel count.
+ * paramName      in: parameter name, exactly as the crate spells it
+ *                (case-sensitive).
+ * propName       in: one of (case-sensitive), with what `value` receives:
+ *                "Type"     int32_t: 0 numeric, 1 on/off, 2 channel status,
+ *                           3 board status
+ *                "Mode"     int32_t: 2 read-write, 0 read-only
+ *                "Sign"     int32_t: 1 signed, 0 unsigned
+ *                "Minval", "Maxval"  float: the limit, scaled like a value
+ *                "Unit"     uint16_t: the unit code
+ *                "Exp"      int16_t: the decimal exponent of the unit
+ *                "Onstate", "Offstate"  the state text and a NUL: room for
+ *                           MF4410_STATE_TEXT_SIZE (9) bytes
+ *                A field that the parameter's type does not carry (the limits
+ *                of an on/off parameter, the state texts of a numeric one)
+ *                reads as 0 or as an empty text.
+ * value          out: room for the property's value; only its bytes are written.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_NO_SLOT, MF4410_ERR_OUT_OF_RANGE
+ * (channel number, NULL pointer), MF4410_ERR_PARAM_NOT_FOUND (not in the
+ * channel's list), MF4410_ERR_PARAM_PROP_NOT_FOUND (no such property name) or
+ * MF4410_ERR_NO_MEMORY (cache lost).  On success the session's message is left
+ * as it was; on failure `value` is not touched.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetChParamProp(Mf4410Handle h, uint16_t slot, uint16_t channel,
                                                 const char *paramName, const char *propName,
                                                 void *value);
+
+/*
+ * Reads one property of one board parameter of a slot, as
+ * Mf4410GetChParamProp does for a channel parameter.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_NO_SLOT, MF4410_ERR_OUT_OF_RANGE
+ * (NULL pointer), MF4410_ERR_PARAM_NOT_FOUND, MF4410_ERR_PARAM_PROP_NOT_FOUND
+ * or MF4410_ERR_NO_MEMORY.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetBdParamProp(Mf4410Handle h, uint16_t slot,
                                                 const char *paramName, const char *propName,
                                                 void *value);
 
 /* ---- channel names and values ------------------------------------------ */
 
+/*
+ * Reads the names of channels of one slot with one GETCHNAME exchange; the
+ * crate alone decides which slots and channels exist.
+ *
+ * slot      in: slot number.
+ * n         in: number of channels.
+ * channels  in: n channel numbers, in any order (may be NULL when n is 0).
+ * names     out: room for n cells of MF4410_CHANNEL_NAME_CELL (12) bytes; cell
+ *           i receives the name of channels[i] and a NUL.  A name longer than
+ *           11 characters is cut to its first 11.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_OUT_OF_RANGE (NULL pointer), a
+ * transport code, or the crate's status.  On failure no cell is written.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetChName(Mf4410Handle h, uint16_t slot, uint16_t n,
                                            const uint16_t *channels, char (*names)[12]);
+
+/*
+ * Gives one name to channels of one slot with one SETCHNAME exchange.
+ *
+ * slot      in: slot number.
+ * n         in: number of channels.
+ * channels  in: n channel numbers (may be NULL when n is 0).
+ * name      in: the name, at most 255 characters; a longer one is refused
+ *           with MF4410_ERR_OUT_OF_RANGE before anything is sent.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_OUT_OF_RANGE, a transport code,
+ * or the crate's status.
+ */
 MF4410_EXPORT Mf4410Status Mf4410SetChName(Mf4410Handle h, uint16_t slot, uint16_t n,
                                            const uint16_t *channels, const char *name);
+
+/*
+ * Reads one parameter of channels of one slot with one GETCHPARAM exchange,
+ * then checks slot, channels and parameter against the configuration cache.
+ *
+ * slot       in: slot number.
+ * paramName  in: parameter name (case-sensitive).
+ * n          in: number of channels.
+ * channels   in: n channel numbers, in any order (may be NULL when n is 0).
+ * values     out: room for n 4-byte cells; cell i receives the value of
+ *            channels[i]: a float scaled by the parameter's descriptor for a
+ *            numeric parameter, the raw int32_t word for an on/off parameter
+ *            and a channel status word; a cell of any other type is left as
+ *            it was.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_OUT_OF_RANGE (NULL pointer),
+ * MF4410_ERR_CONFIG_CHANGED when the cache does not know the slot, a channel
+ * or the parameter (the cells of earlier channels are then written; refresh
+ * the cache, for example with Mf4410GetCrateMap, and try again),
+ * MF4410_ERR_NO_MEMORY (cache lost), a transport code, or the crate's status.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetChParam(Mf4410Handle h, uint16_t slot, const char *paramName,
                                             uint16_t n, const uint16_t *channels, void *values);
+
+/*
+ * Writes one value to one parameter of channels of one slot.  The channels
+ * are grouped by the parameter descriptor that the cache gives each of them,
+ * and each group is one SETCHPARAM exchange with the value converted by that
+ * group's descriptor; groups go out in the order of their first channel, the
+ * channels of a group in the caller's order.  Every channel is checked before
+ * the first request goes out.
+ *
+ * slot       in: slot number.
+ * paramName  in: parameter name (case-sensitive).
+ * n          in: number of channels; 0 sends nothing and returns 0 (once the
+ *            slot is found in the cache), leaving the session's message as it was.
+ * channels   in: n channel numbers (may be NULL when n is 0).
+ * value      in: one 4-byte cell for all the channels: a float for a numeric
+ *            parameter (multiplied or divided by its scale, 0.5 added, then
+ *            truncated toward zero), the raw int32_t word for any other type.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_OUT_OF_RANGE (a channel at or
+ * above the slot's channel count, NULL pointer; nothing sent),
+ * MF4410_ERR_CONFIG_CHANGED (slot or parameter not in the cache; nothing sent),
+ * MF4410_ERR_NO_MEMORY (cache lost), a transport code, or the crate's status;
+ * groups sent before a failing one stay applied.
+ */
 MF4410_EXPORT Mf4410Status Mf4410SetChParam(Mf4410Handle h, uint16_t slot, const char *paramName,
                                             uint16_t n, const uint16_t *channels,
                                             const void *value);
 
 /* ---- board values, crate map and composition ---------------------------- */
 
+/*
+ * Rebuilds the configuration cache (a GETSYSINFO exchange), then reads the
+ * identity of the board in one slot with a TSTBDPRES exchange.
+ *
+ * slot         in: slot number.
+ * model        out: room for MF4410_BOARD_TEXT_SIZE (64) bytes: the model
+ *              text and a NUL, cut to 63 characters.
+ * description  out: room for MF4410_BOARD_TEXT_SIZE (64) bytes: the
+ *              description and a NUL, cut to 63 characters.
+ * serNum       out: serial number.
+ * fwMinor      out: firmware release, minor (low byte of the firmware word).
+ * fwMajor      out: firmware release, major (high byte).
+ * For an empty slot the outputs hold what the crate's reply carries.
+ *
+ * Returns the status of the cache refresh when it fails (MF4410_ERR_NO_SYSTEM
+ * for an unknown handle, before any exchange); else 0, MF4410_ERR_OUT_OF_RANGE
+ * (NULL pointer), a transport code or the crate's status.  On failure the
+ * outputs are not touched.
+ */
 MF4410_EXPORT Mf4410Status Mf4410TestBdPresence(Mf4410Handle h, uint16_t slot, char *model,
                                                 char *description, uint16_t *serNum,
                                                 uint8_t *fwMinor, uint8_t *fwMajor);
+
+/*
+ * Reads one board parameter of several slots with one GETBDPARAM exchange,
+ * then checks slots and parameter against the configuration cache.
+ *
+ * n          in: number of slots.
+ * slots      in: n slot numbers, in any order (may be NULL when n is 0).
+ * paramName  in: parameter name (case-sensitive).
+ * values     out: room for n 4-byte cells; cell i receives the value of
+ *            slots[i]: a float for a numeric parameter, the raw int32_t word
+ *            for an on/off parameter and a board status word; a cell of any
+ *            other type is left as it was.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_OUT_OF_RANGE (NULL pointer),
+ * MF4410_ERR_CONFIG_CHANGED when the cache does not know a slot or its
+ * parameter (cells of earlier slots are then written), MF4410_ERR_NO_MEMORY
+ * (cache lost), a transport code, or the crate's status.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetBdParam(Mf4410Handle h, uint16_t n, const uint16_t *slots,
                                             const char *paramName, void *values);
+
+/*
+ * Reads the identity of the board in every slot with a GETCRATEMAP exchange,
+ * hands the five lists over, then rebuilds the configuration cache with a
+ * GETSYSINFO exchange.
+ *
+ * nrOfSlots     out: the crate's slot count S.
+ * models        out: receives a new block of S texts, each with its NUL, back
+ *               to back (an empty slot gives a lone NUL); NULL when S is 0.
+ * descriptions  out: the same for the board descriptions.
+ * serNums       out: receives a new array of S serial numbers (0 for an empty slot).
+ * fwMinors      out: receives a new array of S firmware minor bytes.
+ * fwMajors      out: receives a new array of S firmware major bytes.
+ *
+ * Returns the status of the closing cache refresh, or, when the GETCRATEMAP
+ * exchange itself fails, MF4410_ERR_NO_SYSTEM, MF4410_ERR_OUT_OF_RANGE (NULL
+ * pointer), a transport code or the crate's status.  The five lists belong to
+ * the caller (release each with free()) once the GETCRATEMAP exchange has
+ * succeeded, also when only the refresh failed; otherwise nothing is written.
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetCrateMap(Mf4410Handle h, uint16_t *nrOfSlots, char **models,
                                              char **descriptions, uint16_t **serNums,
                                              uint8_t **fwMinors, uint8_t **fwMajors);
+
+/*
+ * Reads the system composition with one GETSYSCOMP exchange.
+ *
+ * nrOfCrates  out: crate count C.
+ * crateWords  out: receives a new array of C 16-bit words; the low byte of
+ *             word i is crate i's number of boards.
+ * boardWords  out: receives a new array of one 32-bit word per board of all
+ *             the crates together (the sum of the low bytes); the low 16 bits
+ *             of a board word are the board's channel count.
+ *
+ * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_OUT_OF_RANGE (NULL pointer), a
+ * transport code or the crate's status.  The arrays belong to the caller
+ * after a result of 0 (release each with free()).
+ */
 MF4410_EXPORT Mf4410Status Mf4410GetSysComp(Mf4410Handle h, uint8_t *nrOfCrates,
                                             uint16_t **crateWords, uint32_t **boardWords);
 

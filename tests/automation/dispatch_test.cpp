@@ -96,6 +96,7 @@ TEST_F(AutomationDispatch, AModuleThatCannotBeLoadedGivesItsReason) {
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.hr(), CO_E_DLLNOTFOUND);
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/x.so"), std::string::npos) << e.what();
   }
 }
 
@@ -139,6 +140,11 @@ TEST_F(AutomationDispatch, OutVariantsAreFilledThroughTheirReference) {
   Variant only_count;
   p.call(kFill, {out(only_count)});
   EXPECT_EQ(to_short(only_count), 2);
+
+  // Passed by value, the caller's text is neither freed nor replaced.
+  const Variant text("kept");
+  p.call(kFill, {text, text});
+  EXPECT_EQ(to_string(text), "kept");
 }
 
 TEST_F(AutomationDispatch, NamedArgumentsAndTheNamedPutValue) {

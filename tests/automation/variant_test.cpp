@@ -184,3 +184,61 @@ TEST(AutomationSafeArray, IntegerArraysEmptyArraysAndLimits) {
   EXPECT_EQ(SafeArrayDestroy(shorts.get()), DISP_E_ARRAYISLOCKED);
   ASSERT_EQ(SafeArrayUnaccessData(shorts.get()), S_OK);
 }
+
+TEST(AutomationClient, ConvertsArrayResultsAndRefusesOtherKinds) {
+  SafeArray shorts(VT_I2, 5, 2);
+  for (LONG i : {5, 6}) {
+    SHORT v = static_cast<SHORT>(i * -100);
+    ASSERT_EQ(SafeArrayPutElement(shorts.get(), &i, &v), S_OK);
+  }
+  VARIANT raw;
+  VariantInit(&raw);
+  raw.vt = VT_ARRAY | VT_I2;
+  raw.parray = shorts.detach();
+  const Variant numbers = Variant::attach(raw);
+  EXPECT_EQ(to_shorts(numbers), (std::vector<SHORT>{-500, -600}));
+
+  SafeArray mixed(VT_VARIANT, 0, 2);
+  LONG i = 0;
+  Variant first("A");
+  ASSERT_EQ(SafeArrayPutElement(mixed.get(), &i, first.get()), S_OK);
+  i = 1;
+  Variant second(LONG{12});
+  ASSERT_EQ(SafeArrayPutElement(mixed.get(), &i, second.get()), S_OK);
+  raw.vt = VT_ARRAY | VT_VARIANT;
+  raw.parray = mixed.detach();
+  const Variant variants = Variant::attach(raw);
+  EXPECT_EQ(to_strings(variants), (std::vector<std::string>{"A", "12"}));
+
+  for (const Variant* wrong : std::initializer_list<const Variant*>{&variants, &first, &second}) {
+    try {
+      to_shorts(*wrong);  // "A" is no number; single values are no arrays
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.hr(), DISP_E_TYPEMISMATCH);
+    }
+  }
+  try {
+    to_short(Variant(LONG{70000}));
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.hr(), DISP_E_OVERFLOW);
+  }
+}
+
+TEST(AutomationStream, ReadsShortAtTheEndAndWritesExtend) {
+  ComPtr<MemoryStream> s = MemoryStream::create({1, 2, 3});
+  BYTE buffer[4] = {};
+  ULONG n = 0;
+  EXPECT_EQ(s->Read(buffer, 2, &n), S_OK);
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(s->Read(buffer, 4, &n), S_FALSE);
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(buffer[0], 3);
+  const BYTE more[2] = {9, 8};
+  EXPECT_EQ(s->Write(more, 2, &n), S_OK);
+  EXPECT_EQ(s->bytes(), (std::vector<BYTE>{1, 2, 3, 9, 8}));
+  s->rewind();
+  EXPECT_EQ(s->Write(more, 1, nullptr), S_OK);
+  EXPECT_EQ(s->bytes(), (std::vector<BYTE>{9, 2, 3, 9, 8}));
+}

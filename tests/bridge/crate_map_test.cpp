@@ -61,6 +61,23 @@ struct CrateMapLists {
     }
 };
 
+// The outputs of one TOLMHVTestBdPresence.
+struct BoardIdentity {
+    uint16_t channels = 0xFFFF;
+    uint16_t serial = 0;
+    uint8_t minor = 0;
+    uint8_t major = 0;
+    char model[64] = {};
+    char description[256] = {};
+
+    TolmHvResult read(const char *system, uint16_t slot, uint16_t *channel_place)
+    {
+        return TOLMHVTestBdPresence(system, slot, channel_place, model, description, &serial,
+                                    &minor, &major);
+    }
+    TolmHvResult read(const char *system, uint16_t slot) { return read(system, slot, &channels); }
+};
+
 std::vector<uint16_t> channel_counts_of(const cratesim::Crate &crate)
 {
     std::vector<uint16_t> counts;
@@ -87,18 +104,11 @@ TEST_F(CrateMap, ChannelCountsMatchTheBoardTestForEverySlot)
         if (models[slot].empty())
             continue;
         SCOPED_TRACE(slot);
-        uint16_t channels = 0xFFFF;
-        uint16_t serial = 0;
-        uint8_t minor = 0;
-        uint8_t major = 0;
-        char model[64] = {};
-        char description[256] = {};
-        ASSERT_EQ(TOLMHVTestBdPresence(kSystem, slot, &channels, model, description, &serial,
-                                       &minor, &major),
-                  TOLMHV_OK);
-        EXPECT_EQ(channels, map.channel_counts[slot]);
-        EXPECT_EQ(model, models[slot]);
-        EXPECT_EQ(serial, map.serial_numbers[slot]);
+        BoardIdentity board;
+        ASSERT_EQ(board.read(kSystem, slot), TOLMHV_OK);
+        EXPECT_EQ(board.channels, map.channel_counts[slot]);
+        EXPECT_EQ(board.model, models[slot]);
+        EXPECT_EQ(board.serial, map.serial_numbers[slot]);
     }
 }
 
@@ -131,17 +141,10 @@ TEST_F(CrateMap, SlotsBeyondTheCompositionCountZeroChannels)
     EXPECT_EQ(map.counts(), expected);
 
     crate_.add_fault(fault);
-    uint16_t channels = 0xFFFF;
-    uint16_t serial = 0;
-    uint8_t minor = 0;
-    uint8_t major = 0;
-    char model[64] = {};
-    char description[256] = {};
-    ASSERT_EQ(TOLMHVTestBdPresence(kSystem, 2, &channels, model, description, &serial, &minor,
-                                   &major),
-              TOLMHV_OK);
-    EXPECT_EQ(channels, 0);
-    EXPECT_STREQ(model, "R4620");
+    BoardIdentity board;
+    ASSERT_EQ(board.read(kSystem, 2), TOLMHV_OK);
+    EXPECT_EQ(board.channels, 0);
+    EXPECT_STREQ(board.model, "R4620");
 }
 
 TEST_F(CrateMap, FailedCallHandsOutNoList)
@@ -183,17 +186,24 @@ TEST_F(CrateMap, FailedCompositionLeavesTheBoardChannelCountUnwritten)
     fault.action = cratesim::FaultAction::close_before_reply;
     crate_.add_fault(fault);
 
-    uint16_t channels = 0xFFFF;
-    uint16_t serial = 0;
-    uint8_t minor = 0;
-    uint8_t major = 0;
-    char model[64] = {};
-    char description[256] = {};
-    EXPECT_EQ(TOLMHVTestBdPresence(kSystem, 0, &channels, model, description, &serial, &minor,
-                                   &major),
-              MF4410_ERR_SERVER_DOWN);
-    EXPECT_EQ(channels, 0xFFFF);
-    EXPECT_STREQ(model, "R4810");
+    BoardIdentity board;
+    EXPECT_EQ(board.read(kSystem, 0), MF4410_ERR_SERVER_DOWN);
+    EXPECT_EQ(board.channels, 0xFFFF);
+    EXPECT_STREQ(board.model, "R4810");
+}
+
+TEST_F(CrateMap, NullChannelCountPlaceIsRefusedBeforeAnyTraffic)
+{
+    crate_.clear_requests();
+    CrateMapLists map;
+    EXPECT_EQ(TOLMHVGetCrateMap(kSystem, &map.slots, nullptr, &map.models, &map.descriptions,
+                                &map.serial_numbers, &map.fw_minors, &map.fw_majors),
+              MF4410_ERR_OUT_OF_RANGE);
+    EXPECT_EQ(map.models, nullptr);
+
+    BoardIdentity board;
+    EXPECT_EQ(board.read(kSystem, 0, nullptr), MF4410_ERR_OUT_OF_RANGE);
+    EXPECT_TRUE(crate_.requests().empty());
 }
 
 using Forwarding = CrateMap;

@@ -34,7 +34,7 @@ TEST(Login, RefusesAnyConnectionTypeButTcpIpAtOnce) {
   for (const char *type : {"RS232", "tcp/ip", "TCP/IP ", ""}) {
     SCOPED_TRACE(type);
     const auto start = Clock::now();
-    EXPECT_EQ(Mf4410Login(type, mf4410::test::kRefusingAddress, "user", "pw"), -1);
+    EXPECT_EQ(Mf4410Login(type, "127.0.2.250", "user", "pw"), -1);
     EXPECT_STREQ(Mf4410LogInOutErr(), "Communication on the RS232 device is not yet avalaible");
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
   }
@@ -46,7 +46,9 @@ TEST(Login, NullArgumentIsRefused) {
 }
 
 TEST(Login, ReportsTheOperatingSystemErrorOfARefusedConnection) {
-  EXPECT_EQ(Mf4410Login("TCP/IP", mf4410::test::kRefusingAddress, "user", "pw"), -1);
+  const mf4410::test::RefusingPort port;
+  ASSERT_FALSE(port.address().empty());
+  EXPECT_EQ(Mf4410Login("TCP/IP", port.address().c_str(), "user", "pw"), -1);
   EXPECT_EQ(std::string(Mf4410LogInOutErr()), "Operating System Error: " + std::to_string(ECONNREFUSED));
 }
 
@@ -59,10 +61,10 @@ TEST(Login, RefusesAnAddressThatIsNotDottedIpv4) {
 }
 
 TEST(Login, GivesUpAfterFiveSecondsWhenTheConnectionIsNeverTaken) {
-  mf4410::test::FullBacklogListener listener(mf4410::test::kBacklogAddress);
+  const mf4410::test::FullBacklogListener listener;
   ASSERT_TRUE(listener.full());
   const auto start = Clock::now();
-  EXPECT_EQ(Mf4410Login("TCP/IP", mf4410::test::kBacklogAddress, "user", "pw"), -1);
+  EXPECT_EQ(Mf4410Login("TCP/IP", listener.address().c_str(), "user", "pw"), -1);
   const auto waited = Clock::now() - start;
   EXPECT_EQ(std::string(Mf4410LogInOutErr()), "Operating System Error: " + std::to_string(ETIMEDOUT));
   EXPECT_GE(waited, std::chrono::milliseconds(4900));

@@ -86,7 +86,7 @@ class AUTOMATION_API DispatchClient {
   explicit DispatchClient(ComPtr<IDispatch> object) : object_(std::move(object)) {}
 
   // Creates an object through the class loader (CoCreateInstance) and asks
-  // it for IDispatch.
+  // it for IDispatch. The Error of a failure includes last_error_text().
   static DispatchClient create(REFCLSID clsid);
   // The same by "{clsid}" text or programmatic id.
   static DispatchClient create(std::string_view clsid_or_progid);

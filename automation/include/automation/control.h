@@ -96,7 +96,7 @@ inline constexpr DWORD DVASPECT_CONTENT = 1;
 // 0.01 mm.
 class IOleObject : public IUnknown {
  public:
-  // DV_E_DVASPECT-like E_INVALIDARG for an aspect other than DVASPECT_CONTENT.
+  // E_INVALIDARG for an aspect other than DVASPECT_CONTENT.
   virtual HRESULT SetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
   virtual HRESULT GetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
 

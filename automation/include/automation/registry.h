@@ -3,7 +3,8 @@
 //
 // The registry lives in one file, "$XDG_CONFIG_HOME/automation/classes.reg"
 // ("~/.config/automation/classes.reg" when XDG_CONFIG_HOME is unset, empty or
-// not an absolute path). The file is the familiar .reg text form, UTF-8:
+// not an absolute path). The file is the familiar .reg text form, texts kept
+// byte for byte:
 //
 //   REGEDIT4
 //
@@ -15,11 +16,11 @@
 //   "ThreadingModel"="Apartment"
 //
 // with '\' and '"' inside values written as "\\" and "\"". Each change
-// locks the file, reads it, applies the change and writes the whole tree to
-// a temporary file beside it which then replaces the file (rename), so a
-// crash never leaves it half written. A file that cannot be parsed gives
-// REGDB_E_READREGDB to every call, with the line at fault in
-// last_error_text(), and is never overwritten.
+// locks the file (through "classes.reg.lock" beside it), reads it, applies
+// the change and writes the whole tree to a temporary file beside it which
+// then replaces the file (rename), so a crash never leaves it half written.
+// A file that cannot be parsed gives REGDB_E_READREGDB to every call, with
+// the line at fault in last_error_text(), and is never overwritten.
 //
 // Key paths are relative to the class root, components separated by '\'
 // ("CLSID\{...}\InprocServer32"); key and value names compare without regard

@@ -294,8 +294,8 @@ class ITypeInfo : public IUnknown {
   //     DISP_E_PARAMNOTOPTIONAL;
   //   - left-out optional parameters reach the function as VT_ERROR
   //     DISP_E_PARAMNOTFOUND; an out variant reaches it as the variant the
-  //     caller's VT_BYREF | VT_VARIANT points at (or as the argument itself
-  //     when not by reference);
+  //     caller's VT_BYREF | VT_VARIANT points at (an argument passed by
+  //     value reaches it as a copy, so what the callee writes is dropped);
   //   - other arguments are converted to the declared kind by
   //     VariantChangeType; DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW with
   //     *puArgErr set when that fails;

@@ -1,0 +1,126 @@
+#include "module_fixture.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace tenvolt_test {
+
+namespace {
+
+// One temporary registry per test process, with the module registered in it
+// before the first test.
+class ModuleEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tenvolt-registry-XXXXXX";
+        const char *dir = mkdtemp(pattern);
+        ASSERT_NE(dir, nullptr);
+        directory_ = dir;
+        ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir, 1), 0);
+        handle_ = dlopen(module_path().c_str(), RTLD_NOW);
+        ASSERT_NE(handle_, nullptr) << dlerror();
+        auto registration = reinterpret_cast<automation::DllRegisterServerFn>(dlsym(handle_, "DllRegisterServer"));
+        ASSERT_NE(registration, nullptr);
+        ASSERT_EQ(registration(), automation::S_OK) << automation::last_error_text();
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+
+    void *handle() const { return handle_; }
+
+private:
+    std::string directory_;
+    void *handle_ = nullptr;
+};
+
+ModuleEnvironment *const environment =
+    static_cast<ModuleEnvironment *>(::testing::AddGlobalTestEnvironment(new ModuleEnvironment));
+
+}  // namespace
+
+const std::string &module_path()
+{
+    static const std::string path = TENVOLT_MODULE_PATH;
+    return path;
+}
+
+void *module_handle()
+{
+    return environment->handle();
+}
+
+automation::DispatchClient new_control()
+{
+    return automation::DispatchClient::create(kClassId);
+}
+
+automation::Variant error_variant(automation::SCODE code)
+{
+    return automation::Variant::error(code);
+}
+
+automation::Variant i4_variant(automation::LONG value)
+{
+    return automation::Variant(value);
+}
+
+CrateTest::CrateTest() : model_(cratesim::builtin_crate()) {}
+
+void CrateTest::SetUp()
+{
+    crate_ = std::make_unique<cratesim::Emulator>(model_, cratesim::Credentials{kUser, kPassword});
+    crate_->start_in_range(kLoopbackRange);
+    address_ = crate_->address();
+    h_ = new_control();
+    h_.put(id::Address, address());
+}
+
+void CrateTest::TearDown()
+{
+    // A control still connected would keep its name registered for the next
+    // test of this process; the result does not matter here.
+    if (h_)
+        hr_of([&] { h_.call(id::Disconnect); });
+    h_ = automation::DispatchClient();
+    crate_.reset();
+}
+
+void CrateTest::connect()
+{
+    h_.call(id::Connect, {kUser, kPassword});
+}
+
+std::vector<cratesim::Bytes> CrateTest::requests_of(const std::string &command) const
+{
+    std::vector<cratesim::Bytes> found;
+    for (const cratesim::Bytes &request : crate_->requests()) {
+        const std::string head(request.begin(), request.begin() + std::min(request.size(), command.size() + 1));
+        if (head == command + ":")
+            found.push_back(request);
+    }
+    return found;
+}
+
+std::optional<std::uint32_t> set_value_of(const cratesim::Bytes &request)
+{
+    // "SETCHPARAM:" key(4) ":" slot(2) ":" name ":" value(4) ":" ...
+    constexpr std::size_t kNameStart = 11 + 4 + 1 + 2 + 1;
+    std::size_t at = kNameStart;
+    while (at < request.size() && request[at] != ':')
+        ++at;
+    if (at + 5 > request.size())
+        return std::nullopt;
+    return std::uint32_t{request[at + 1]} << 24 | std::uint32_t{request[at + 2]} << 16 |
+           std::uint32_t{request[at + 3]} << 8 | request[at + 4];
+}
+
+}  // namespace tenvolt_test
