@@ -26,6 +26,12 @@ inline std::span<const std::byte> AsBytes(const std::uint8_t *data, std::size_t 
   return {reinterpret_cast<const std::byte *>(data), size};
 }
 
+// The big-endian 16-bit count at the start of `bytes` (which holds at least 2).
+inline std::size_t LeadingCount(std::span<const std::byte> bytes) {
+  Check(bytes.size() >= 2, "a count was read");
+  return (std::to_integer<std::size_t>(bytes[0]) << 8) | std::to_integer<std::size_t>(bytes[1]);
+}
+
 // A text that a decoder found in `bytes`: it must point into them (or be
 // empty) and stop before any NUL.
 inline void CheckText(std::span<const std::byte> bytes, std::string_view text, const char *what) {
