@@ -10,8 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (!part) return 0;
   const auto board = mf4410::wire::DecodeBoardIdentity(*part);
   if (!board) return 0;
-  fuzz::CheckText(*part, board->model, "model");
-  fuzz::CheckText(*part, board->description, "description");
+  for (const std::string_view text : {board->model, board->description}) {
+    fuzz::CheckText(*part, text, "board text");
+    fuzz::Check(text.find(':') == std::string_view::npos, "text stops at its separator");
+  }
   // Two texts with their ":" ends, then serial ":" firmware.
   fuzz::Check(board->model.size() + board->description.size() + 2 + 5 <= part->size(), "fields inside the data part");
   return 0;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::size_t ended = static_cast<std::size_t>(std::count(part->begin(), part->end(), std::byte{0}));
   auto all = mf4410::wire::DecodeChannelNames(*part, ended + 1);
   if (!all) all = mf4410::wire::DecodeChannelNames(*part, ended);
-  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, ended, ended + 1, ended + 2}) {
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{16}, ended, ended + 1, ended + 2}) {
     const auto names = mf4410::wire::DecodeChannelNames(*part, n);
     if (!names) continue;
     fuzz::Check(names->size() == n, "one name per channel asked for");

@@ -15,10 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::size_t count = fuzz::LeadingCount(*part);
   fuzz::Check(slots->size() == count, "one entry per counted slot");
   for (const mf4410::wire::BoardIdentity &slot : *slots) {
-    fuzz::CheckText(*part, slot.model, "model");
-    fuzz::CheckText(*part, slot.description, "description");
-    fuzz::Check(slot.model.find(':') == std::string_view::npos && slot.description.find(':') == std::string_view::npos,
-                "texts stop at their \":\"");
+    for (const std::string_view text : {slot.model, slot.description}) {
+      fuzz::CheckText(*part, text, "board text");
+      fuzz::Check(text.find(':') == std::string_view::npos, "text stops at its separator");
+    }
   }
+  fuzz::Check(2 + slots->size() * 2 <= part->size(), "every slot takes at least two bytes");
   return 0;
 }

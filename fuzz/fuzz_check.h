@@ -32,12 +32,16 @@ inline std::size_t LeadingCount(std::span<const std::byte> bytes) {
   return (std::to_integer<std::size_t>(bytes[0]) << 8) | std::to_integer<std::size_t>(bytes[1]);
 }
 
-// A text that a decoder found in `bytes`: it must point into them (or be
-// empty) and stop before any NUL.
-inline void CheckText(std::span<const std::byte> bytes, std::string_view text, const char *what) {
+// True when `text` is empty or lies wholly inside `bytes`.
+inline bool Inside(std::string_view text, std::span<const std::byte> bytes) {
   const auto *begin = reinterpret_cast<const char *>(bytes.data());
-  const bool inside = text.empty() || (text.data() >= begin && text.data() + text.size() <= begin + bytes.size());
-  if (!inside || text.find('\0') != std::string_view::npos) {
+  return text.empty() || (text.data() >= begin && text.data() + text.size() <= begin + bytes.size());
+}
+
+// A text that a decoder found in `bytes`: it must lie inside them and stop
+// before any NUL.
+inline void CheckText(std::span<const std::byte> bytes, std::string_view text, const char *what) {
+  if (!Inside(text, bytes) || text.find('\0') != std::string_view::npos) {
     std::fprintf(stderr, "fuzz check failed: %s lies inside its bytes and stops at a NUL\n", what);
     std::abort();
   }

@@ -103,7 +103,8 @@ void free_array(SAFEARRAY* psa) {
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements) {
   const ULONG size = element_size(vt);
   if (size == 0) return nullptr;
-  if (std::int64_t{lLbound} + cElements - 1 > std::numeric_limits<LONG>::max()) return nullptr;
+  const std::int64_t upper = std::int64_t{lLbound} + cElements - 1;
+  if (upper > std::numeric_limits<LONG>::max() || upper < std::numeric_limits<LONG>::min()) return nullptr;
   if (cElements > std::numeric_limits<std::size_t>::max() / size) return nullptr;
   auto* psa = new (std::nothrow) SAFEARRAY{};
   if (!psa) return nullptr;

@@ -109,36 +109,47 @@ double round_half_even(double x) {
   return std::fmod(r, 2.0) == 0 ? r : r + 1;
 }
 
-std::optional<double> number_from_text(std::u16string_view text, bool* is_bool) {
+bool equals_ignoring_case(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != lower[i]) return false;
+  }
+  return true;
+}
+
+// The number a text holds; with bool_words also "True" (-1) and "False" (0).
+// A magnitude beyond double gives infinity (with its sign), one too small
+// for double gives 0.
+std::optional<double> number_from_text(std::u16string_view text, bool bool_words) {
   const std::string s = latin1_from_utf16(text);
-  std::size_t first = s.find_first_not_of(" \t");
+  const std::size_t first = s.find_first_not_of(" \t");
   if (first == std::string::npos) return std::nullopt;
   const std::size_t last = s.find_last_not_of(" \t");
   std::string_view t(s.data() + first, last - first + 1);
-  auto equals_ci = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-    }
-    return true;
-  };
-  if (is_bool) {
-    if (equals_ci(t, "true")) return *is_bool = true, -1.0;
-    if (equals_ci(t, "false")) return *is_bool = true, 0.0;
+  if (bool_words) {
+    if (equals_ignoring_case(t, "true")) return -1.0;
+    if (equals_ignoring_case(t, "false")) return 0.0;
   }
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.front() == '+') t.remove_prefix(1);
   if (t.empty() || t.front() == '+' || t.front() == ' ') return std::nullopt;
   double value = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
-  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-  if (std::isnan(value) || std::isinf(value)) return std::nullopt;  // "nan", "inf" are no numbers here
+  if (end != t.data() + t.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    const bool negative = t.front() == '-';
+    const std::size_t e = t.find_first_of("eE");
+    const bool tiny = e != t.npos && e + 1 < t.size() && t[e + 1] == '-';
+    if (tiny) return negative ? -0.0 : 0.0;
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  }
+  if (ec != std::errc() || std::isnan(value) || std::isinf(value)) return std::nullopt;  // no "nan", "inf"
   return value;
 }
 
 // The numeric value of a plain variant, for conversions to numbers and
-// booleans. DISP_E_TYPEMISMATCH when it has none.
-HRESULT numeric_value(const VARIANT& v, double* out) {
+// booleans (to_bool: texts may also say "True" or "False").
+// DISP_E_TYPEMISMATCH when it has none.
+HRESULT numeric_value(const VARIANT& v, bool to_bool, double* out) {
   switch (v.vt) {
     case VT_EMPTY: *out = 0; return S_OK;
     case VT_I2: *out = v.iVal; return S_OK;
@@ -147,8 +158,7 @@ HRESULT numeric_value(const VARIANT& v, double* out) {
     case VT_R4: *out = v.fltVal; return S_OK;
     case VT_R8: *out = v.dblVal; return S_OK;
     case VT_BSTR: {
-      bool is_bool = false;
-      const auto n = number_from_text(bstr_view(v.bstrVal), &is_bool);
+      const auto n = number_from_text(bstr_view(v.bstrVal), to_bool);
       if (!n) return DISP_E_TYPEMISMATCH;
       *out = *n;
       return S_OK;
@@ -211,7 +221,7 @@ HRESULT convert(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT* out) {
     case VT_R4:
     case VT_R8:
     case VT_BOOL: {
-      if (const HRESULT hr = numeric_value(src, &n); FAILED(hr)) return hr;
+      if (const HRESULT hr = numeric_value(src, vt == VT_BOOL, &n); FAILED(hr)) return hr;
       break;
     }
     case VT_BSTR: {

@@ -48,7 +48,10 @@ TEST(AutomationVariant, ChangeTypeFollowsTheAutomationRules) {
       {"text too big for I2", "99999", VT_I2, DISP_E_OVERFLOW, 0, nullptr},
       {"text not a number", "12V", VT_I2, DISP_E_TYPEMISMATCH, 0, nullptr},
       {"empty text", "", VT_R8, DISP_E_TYPEMISMATCH, 0, nullptr},
+      {"text too small for R8", "-1e-400", VT_R8, S_OK, 0, nullptr},
+      {"text too big for R8", "-1e400", VT_R8, DISP_E_OVERFLOW, 0, nullptr},
       {"text true", "TRUE", VT_BOOL, S_OK, -1, nullptr},
+      {"text true is no integer", "True", VT_I2, DISP_E_TYPEMISMATCH, 0, nullptr},
       {"bool to I2", true, VT_I2, S_OK, -1, nullptr},
       {"number to bool", 0.25, VT_BOOL, S_OK, -1, nullptr},
       {"empty to I4", Variant(), VT_I4, S_OK, 0, nullptr},
@@ -175,6 +178,11 @@ TEST(AutomationSafeArray, IntegerArraysEmptyArraysAndLimits) {
   EXPECT_EQ(upper, -1);
 
   EXPECT_EQ(SafeArrayCreateVector(VT_I2, std::numeric_limits<LONG>::max(), 2), nullptr);
+  EXPECT_EQ(SafeArrayCreateVector(VT_I2, std::numeric_limits<LONG>::min(), 0), nullptr);
+  SafeArray last(VT_I2, std::numeric_limits<LONG>::max(), 1);
+  ASSERT_TRUE(last);
+  ASSERT_EQ(SafeArrayGetUBound(last.get(), 1, &upper), S_OK);
+  EXPECT_EQ(upper, std::numeric_limits<LONG>::max());
   EXPECT_EQ(SafeArrayCreateVector(VT_EMPTY, 0, 1), nullptr);
   const SAFEARRAYBOUND two[2] = {{1, 0}, {1, 0}};
   EXPECT_EQ(SafeArrayCreate(VT_I2, 2, two), nullptr);

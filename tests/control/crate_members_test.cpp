@@ -100,8 +100,11 @@ TEST_F(CrateMembers, CrateMapWritesOnlyTheOutputsGiven)
         for (std::size_t i = 0; i < 6; ++i)
             if (!given[i])
                 outputs[i] = pattern_variable();
+        crate_->clear_requests();
         h_.call(id::GetCrateMap, {out(outputs[0]), out(outputs[1]), out(outputs[2]), out(outputs[3]),
                                   out(outputs[4]), out(outputs[5])});
+        // The crate is read whichever outputs are given.
+        EXPECT_EQ(requests_of("GETCRATEMAP").size(), 1u);
         for (std::size_t i = 0; i < 6; ++i) {
             SCOPED_TRACE(i);
             if (!given[i]) {

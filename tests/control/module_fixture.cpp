@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -10,6 +11,14 @@
 namespace tenvolt_test {
 
 namespace {
+
+// Without its module registered no test here means anything, and a failure
+// in a test environment would only mark them skipped: end the process.
+[[noreturn]] void stop_setup(const std::string &reason)
+{
+    std::fprintf(stderr, "control tests cannot start: %s\n", reason.c_str());
+    std::exit(EXIT_FAILURE);
+}
 
 // One temporary registry per test process, with the module registered in it
 // before the first test.
@@ -19,14 +28,19 @@ public:
     {
         char pattern[] = "/tmp/tenvolt-registry-XXXXXX";
         const char *dir = mkdtemp(pattern);
-        ASSERT_NE(dir, nullptr);
+        if (!dir)
+            stop_setup("no temporary folder for the registry");
         directory_ = dir;
-        ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir, 1), 0);
+        if (setenv("XDG_CONFIG_HOME", dir, 1) != 0)
+            stop_setup("XDG_CONFIG_HOME not set");
         handle_ = dlopen(module_path().c_str(), RTLD_NOW);
-        ASSERT_NE(handle_, nullptr) << dlerror();
+        if (!handle_)
+            stop_setup(dlerror());
         auto registration = reinterpret_cast<automation::DllRegisterServerFn>(dlsym(handle_, "DllRegisterServer"));
-        ASSERT_NE(registration, nullptr);
-        ASSERT_EQ(registration(), automation::S_OK) << automation::last_error_text();
+        if (!registration)
+            stop_setup("the module exports no DllRegisterServer");
+        if (const HRESULT hr = registration(); hr != automation::S_OK)
+            stop_setup("DllRegisterServer: " + automation::hresult_text(hr) + " " + automation::last_error_text());
     }
 
     void TearDown() override

@@ -36,8 +36,8 @@ struct SAFEARRAY {
 };
 
 // A new array of count elements, each zero (null texts, VT_EMPTY variants).
-// Null for an element kind not listed above, when lower bound + count - 1
-// does not fit a LONG, or when memory runs out.
+// Null for an element kind not listed above, when the upper bound (lower
+// bound + count - 1) does not fit a LONG, or when memory runs out.
 AUTOMATION_API SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
 // The same with a bound list; null unless cDims is 1.
 AUTOMATION_API SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* bounds);

@@ -1,0 +1,335 @@
+#include "widgets/StripChart.h"
+
+#include "widgets/NumberFormat.h"
+
+#include <QDateTime>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace voltaryx::widgets {
+namespace {
+
+const QColor kBackground(16, 16, 16);
+const QColor kAxisColor(150, 150, 150);
+const QColor kTextColor(215, 215, 215);
+const QColor kGridColor(70, 70, 70);
+const QColor kDefaultLine(0, 255, 0);
+constexpr double kLineWidth = 1.5;
+constexpr double kScaleMargin = 0.05; // of the data range, above and below
+
+// Tick labels in the chart's format language.
+class FormatTicker : public QCPAxisTicker
+{
+public:
+	explicit FormatTicker(QString format) : format_(std::move(format)) {}
+
+	void generate(const QCPRange &range, const QLocale &locale, QChar format_char, int precision,
+	              QVector<double> &ticks, QVector<double> *sub_ticks, QVector<QString> *labels) override
+	{
+		range_size_ = range.size();
+		QCPAxisTicker::generate(range, locale, format_char, precision, ticks, sub_ticks, labels);
+	}
+
+protected:
+	QString getTickLabel(double tick, const QLocale &, QChar, int) override
+	{
+		// Steps are sums of binary fractions; 0 may come out as 1e-17.
+		if (std::fabs(tick) < range_size_ * 1e-9)
+			tick = 0.0;
+		return formatNumber(tick, format_);
+	}
+
+private:
+	QString format_;
+	double range_size_ = 0.0;
+};
+
+void styleAxis(QCPAxis *axis)
+{
+	const QPen pen(kAxisColor, 1);
+	axis->setBasePen(pen);
+	axis->setTickPen(pen);
+	axis->setSubTickPen(pen);
+	axis->setTickLabelColor(kTextColor);
+	axis->setLabelColor(kTextColor);
+	axis->grid()->setPen(QPen(kGridColor, 1, Qt::DotLine));
+	axis->grid()->setZeroLinePen(QPen(kGridColor, 1, Qt::SolidLine));
+}
+
+double nowSeconds()
+{
+	return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+} // namespace
+
+// Axis -----------------------------------------------------------------------
+
+StripChart::Axis::Axis(StripChart &chart, QCPAxis *axis) : chart_(chart), axis_(axis)
+{
+	styleAxis(axis_);
+	if (!isXAxis())
+		axis_->setTicker(QSharedPointer<FormatTicker>::create(format_));
+}
+
+bool StripChart::Axis::isXAxis() const
+{
+	return axis_->orientation() == Qt::Horizontal;
+}
+
+void StripChart::Axis::setAutoScale(bool on)
+{
+	auto_scale_ = on;
+	if (on) {
+		chart_.applyAutoScale();
+		chart_.replot();
+	}
+}
+
+void StripChart::Axis::setFormat(const QString &format)
+{
+	format_ = format;
+	if (!isXAxis()) {
+		axis_->setTicker(QSharedPointer<FormatTicker>::create(format_));
+		chart_.replot();
+	}
+}
+
+QString StripChart::Axis::caption() const
+{
+	return axis_->label();
+}
+
+void StripChart::Axis::setCaption(const QString &caption)
+{
+	axis_->setLabel(caption);
+	chart_.replot();
+}
+
+double StripChart::Axis::minimum() const
+{
+	return axis_->range().lower;
+}
+
+double StripChart::Axis::maximum() const
+{
+	return axis_->range().upper;
+}
+
+void StripChart::Axis::setRange(double minimum, double maximum)
+{
+	axis_->setRange(minimum, maximum);
+	chart_.replot();
+}
+
+// Plot -----------------------------------------------------------------------
+
+StripChart::Plot::Plot(StripChart &chart, QCPGraph *graph, Axis *axis)
+	: chart_(chart), graph_(graph), y_axis_(axis)
+{
+	setLineColor(kDefaultLine);
+}
+
+QColor StripChart::Plot::lineColor() const
+{
+	return graph_->pen().color();
+}
+
+void StripChart::Plot::setLineColor(const QColor &color)
+{
+	graph_->setPen(QPen(color, kLineWidth));
+	chart_.replot();
+}
+
+void StripChart::Plot::setYAxis(Axis *axis)
+{
+	const auto owned = std::find_if(chart_.axes_.begin(), chart_.axes_.end(),
+	                                [axis](const auto &a) { return a.get() == axis; });
+	if (axis == nullptr || owned == chart_.axes_.end() || axis->isXAxis())
+		throw std::invalid_argument("not a Y axis of this chart");
+	y_axis_ = axis;
+	graph_->setValueAxis(axis->axis_);
+	chart_.applyAutoScale();
+	chart_.replot();
+}
+
+std::vector<double> StripChart::Plot::values() const
+{
+	std::vector<double> out;
+	out.reserve(static_cast<std::size_t>(graph_->data()->size()));
+	for (const QCPGraphData &point : *graph_->data())
+		out.push_back(point.value);
+	return out;
+}
+
+// StripChart -----------------------------------------------------------------
+
+StripChart::StripChart(QWidget *parent) : QWidget(parent), plot_(new QCustomPlot(this))
+{
+	auto *layout = new QVBoxLayout(this);
+	layout->setContentsMargins(0, 0, 0, 0);
+	layout->addWidget(plot_);
+
+	QCPAxisRect *rect = plot_->axisRect();
+	rect->removeAxis(plot_->xAxis2);
+	rect->removeAxis(plot_->yAxis2);
+	plot_->setBackground(kBackground);
+	rect->setBackground(kBackground);
+
+	auto time = QSharedPointer<QCPAxisTickerDateTime>::create();
+	time->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
+	time->setDateTimeSpec(Qt::LocalTime);
+	plot_->xAxis->setTicker(time);
+	const double now = nowSeconds();
+	plot_->xAxis->setRange(now - static_cast<double>(kHistory.count()), now);
+	plot_->yAxis->setRange(0.0, 1.0);
+
+	axes_.push_back(std::unique_ptr<Axis>(new Axis(*this, plot_->xAxis)));
+	axes_.push_back(std::unique_ptr<Axis>(new Axis(*this, plot_->yAxis)));
+}
+
+StripChart::~StripChart() = default;
+
+std::size_t StripChart::checkedIndex(int position, std::size_t count, const char *what) const
+{
+	if (position < 1 || static_cast<std::size_t>(position) > count)
+		throw std::out_of_range(std::string("no ") + what + " at position " + std::to_string(position));
+	return static_cast<std::size_t>(position - 1);
+}
+
+StripChart::Plot *StripChart::addPlot()
+{
+	Axis *y_axis = axes_.at(1).get();
+	QCPGraph *graph = plot_->addGraph(plot_->xAxis, y_axis->axis_);
+	plots_.push_back(std::unique_ptr<Plot>(new Plot(*this, graph, y_axis)));
+	return plots_.back().get();
+}
+
+StripChart::Plot *StripChart::plot(int position) const
+{
+	return plots_[checkedIndex(position, plots_.size(), "plot")].get();
+}
+
+StripChart::Plot *StripChart::plotByName(const QString &name) const
+{
+	const auto found = std::find_if(plots_.begin(), plots_.end(), [&](const auto &p) { return p->name() == name; });
+	return found == plots_.end() ? nullptr : found->get();
+}
+
+void StripChart::removePlot(Plot *plot)
+{
+	const auto found = std::find_if(plots_.begin(), plots_.end(), [plot](const auto &p) { return p.get() == plot; });
+	if (found == plots_.end())
+		throw std::invalid_argument("not a plot of this chart");
+	plot_->removeGraph((*found)->graph_);
+	plots_.erase(found);
+	replot();
+}
+
+StripChart::Axis *StripChart::axis(int position) const
+{
+	return axes_[checkedIndex(position, axes_.size(), "axis")].get();
+}
+
+StripChart::Axis *StripChart::addAxis()
+{
+	// Axis 2 stands at the left; further axes alternate right, left, ...
+	const bool right = axes_.size() % 2 == 0;
+	QCPAxis *axis = plot_->axisRect()->addAxis(right ? QCPAxis::atRight : QCPAxis::atLeft);
+	axis->grid()->setVisible(false);
+	axis->setRange(0.0, 1.0);
+	axes_.push_back(std::unique_ptr<Axis>(new Axis(*this, axis)));
+	replot();
+	return axes_.back().get();
+}
+
+void StripChart::removeAxis(int position)
+{
+	const std::size_t index = checkedIndex(position, axes_.size(), "axis");
+	if (index == 0)
+		throw std::logic_error("the X axis cannot be removed");
+	if (axes_.size() == 2)
+		throw std::logic_error("the last Y axis cannot be removed");
+
+	Axis *gone = axes_[index].get();
+	Axis *heir = axes_[index == 1 ? 2 : 1].get();
+	for (const auto &p : plots_) {
+		if (p->y_axis_ == gone) {
+			p->y_axis_ = heir;
+			p->graph_->setValueAxis(heir->axis_);
+		}
+	}
+	QCPAxis *removed = gone->axis_;
+	axes_.erase(axes_.begin() + static_cast<std::ptrdiff_t>(index));
+	plot_->axisRect()->removeAxis(removed);
+	// Only the first Y axis draws a grid.
+	axes_[1]->axis_->grid()->setVisible(true);
+	applyAutoScale();
+	replot();
+}
+
+void StripChart::clearData()
+{
+	for (const auto &p : plots_)
+		p->graph_->data()->clear();
+	replot();
+}
+
+void StripChart::chart(std::span<const double> values)
+{
+	chart(values, nowSeconds());
+}
+
+void StripChart::chart(std::span<const double> values, double seconds_since_epoch)
+{
+	const double oldest = seconds_since_epoch - static_cast<double>(kHistory.count());
+	const std::size_t count = std::min(values.size(), plots_.size());
+	for (std::size_t i = 0; i < count; ++i) {
+		const auto data = plots_[i]->graph_->data();
+		plots_[i]->graph_->addData(seconds_since_epoch, values[i]);
+		data->removeBefore(oldest);
+	}
+	plot_->xAxis->setRange(oldest, seconds_since_epoch);
+	applyAutoScale();
+	replot();
+}
+
+void StripChart::applyAutoScale()
+{
+	for (std::size_t a = 1; a < axes_.size(); ++a) {
+		Axis &axis = *axes_[a];
+		if (!axis.auto_scale_)
+			continue;
+		double low = std::numeric_limits<double>::infinity();
+		double high = -std::numeric_limits<double>::infinity();
+		for (const auto &p : plots_) {
+			if (p->y_axis_ != &axis)
+				continue;
+			for (const QCPGraphData &point : *p->graph_->data()) {
+				if (!std::isfinite(point.value))
+					continue;
+				low = std::min(low, point.value);
+				high = std::max(high, point.value);
+			}
+		}
+		if (low > high)
+			continue; // no points: keep the range
+		double margin = (high - low) * kScaleMargin;
+		if (margin == 0.0)
+			margin = std::max(std::fabs(high) * kScaleMargin, 1e-12);
+		axis.axis_->setRange(low - margin, high + margin);
+	}
+}
+
+void StripChart::replot()
+{
+	plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+} // namespace voltaryx::widgets

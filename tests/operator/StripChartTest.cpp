@@ -1,0 +1,139 @@
+#include "widgets/StripChart.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+using voltaryx::widgets::StripChart;
+
+namespace {
+
+class StripChartTest : public testing::Test
+{
+protected:
+	void chartAt(double t, std::vector<double> values) { chart.chart(values, t); }
+
+	StripChart chart;
+};
+
+TEST_F(StripChartTest, NewChartHasTheXAxisAndOneYAxis)
+{
+	EXPECT_EQ(chart.plotCount(), 0);
+	ASSERT_EQ(chart.axisCount(), 2);
+	EXPECT_TRUE(chart.axis(1)->isXAxis());
+	EXPECT_FALSE(chart.axis(2)->isXAxis());
+	EXPECT_THROW(chart.axis(0), std::out_of_range);
+	EXPECT_THROW(chart.axis(3), std::out_of_range);
+	EXPECT_THROW(chart.plot(1), std::out_of_range);
+}
+
+TEST_F(StripChartTest, PlotsCountFromOneAndCloseRanksOnRemoval)
+{
+	StripChart::Plot *a = chart.addPlot();
+	StripChart::Plot *b = chart.addPlot();
+	StripChart::Plot *c = chart.addPlot();
+	a->setName("0");
+	b->setName("1");
+	c->setName("2");
+	b->setLineColor(QColor(255, 0, 0));
+	EXPECT_EQ(chart.plot(3), c);
+	EXPECT_EQ(a->yAxis(), chart.axis(2));
+	EXPECT_EQ(b->lineColor(), QColor(255, 0, 0));
+
+	chart.removePlot(chart.plotByName("1"));
+	EXPECT_EQ(chart.plotCount(), 2);
+	EXPECT_EQ(chart.plot(1), a);
+	EXPECT_EQ(chart.plot(2), c);
+	EXPECT_EQ(chart.plotByName("1"), nullptr);
+	EXPECT_THROW(chart.removePlot(nullptr), std::invalid_argument);
+}
+
+TEST_F(StripChartTest, YAxesAreAppendedKeyedAndRemoved)
+{
+	StripChart::Axis *volts = chart.axis(2);
+	volts->setFormat("k\"V\"");
+	volts->setName("AsseY-1");
+	StripChart::Axis *amps = chart.addAxis();
+	amps->setFormat("k\"A\"");
+	amps->setCaption("IMon");
+	ASSERT_EQ(chart.axisCount(), 3);
+	EXPECT_EQ(chart.axis(3), amps);
+	EXPECT_EQ(chart.axis(3)->format(), "k\"A\"");
+	EXPECT_EQ(chart.axis(3)->caption(), "IMon");
+	EXPECT_EQ(chart.axis(2)->name(), "AsseY-1");
+
+	StripChart::Plot *current = chart.addPlot();
+	current->setYAxis(amps);
+	EXPECT_EQ(current->yAxis(), amps);
+	EXPECT_THROW(current->setYAxis(chart.axis(1)), std::invalid_argument);
+
+	// the axis goes; its plot moves to the first Y axis and keeps its points
+	chartAt(100.0, {1e-6});
+	chart.removeAxis(3);
+	EXPECT_EQ(chart.axisCount(), 2);
+	EXPECT_EQ(current->yAxis(), volts);
+	EXPECT_EQ(current->values(), std::vector<double>{1e-6});
+
+	EXPECT_THROW(chart.removeAxis(1), std::logic_error);
+	EXPECT_THROW(chart.removeAxis(2), std::logic_error);
+	EXPECT_THROW(chart.removeAxis(3), std::out_of_range);
+}
+
+TEST_F(StripChartTest, RemovingAxisTwoMakesTheNextOneAxisTwo)
+{
+	StripChart::Axis *second = chart.addAxis();
+	StripChart::Plot *p = chart.addPlot();
+	chart.removeAxis(2);
+	EXPECT_EQ(chart.axis(2), second);
+	EXPECT_EQ(p->yAxis(), second);
+}
+
+TEST_F(StripChartTest, ChartGivesElementIToPlotIPlusOne)
+{
+	StripChart::Plot *a = chart.addPlot();
+	StripChart::Plot *b = chart.addPlot();
+	chartAt(10.0, {1.0, 2.0, 99.0}); // the extra value is dropped
+	chartAt(11.0, {3.0});            // b gets no point this time
+	EXPECT_EQ(a->values(), (std::vector<double>{1.0, 3.0}));
+	EXPECT_EQ(b->values(), (std::vector<double>{2.0}));
+
+	chart.clearData();
+	EXPECT_TRUE(a->values().empty());
+	EXPECT_TRUE(b->values().empty());
+	EXPECT_EQ(chart.plotCount(), 2);
+}
+
+TEST_F(StripChartTest, HistoryIsBoundedByItsSpan)
+{
+	StripChart::Plot *p = chart.addPlot();
+	const int span = static_cast<int>(StripChart::kHistory.count());
+	for (int t = 0; t < 3 * span; ++t)
+		chartAt(1e9 + t, {static_cast<double>(t)});
+	const std::vector<double> kept = p->values();
+	ASSERT_EQ(kept.size(), static_cast<std::size_t>(span + 1));
+	EXPECT_EQ(kept.front(), 2.0 * span - 1);
+	EXPECT_EQ(kept.back(), 3.0 * span - 1);
+}
+
+TEST_F(StripChartTest, AutoScaleFitsEachYAxisToItsOwnPlots)
+{
+	StripChart::Axis *volts = chart.axis(2);
+	StripChart::Axis *amps = chart.addAxis();
+	chart.addPlot();
+	chart.addPlot()->setYAxis(amps);
+	chartAt(1.0, {100.0, 0.001});
+	chartAt(2.0, {200.0, 0.002});
+	EXPECT_LT(volts->minimum(), 100.0);
+	EXPECT_GT(volts->maximum(), 200.0);
+	EXPECT_GT(volts->minimum(), 90.0);
+	EXPECT_LT(amps->maximum(), 0.01);
+
+	amps->setAutoScale(false);
+	amps->setRange(0.0, 1.0);
+	chartAt(3.0, {300.0, 5.0});
+	EXPECT_DOUBLE_EQ(amps->maximum(), 1.0);
+	EXPECT_GT(volts->maximum(), 300.0);
+}
+
+} // namespace
