@@ -56,72 +56,75 @@ constexpr std::uint8_t hex_value(char c)
     return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10);
 }
 
-void put_u16(std::vector<std::uint8_t> &out, std::uint32_t value)
+// Two pixels a byte, each row padded to a multiple of 4 bytes.
+constexpr std::size_t kRowBytes = ((kToolboxBitmapWidth + 1) / 2 + 3) / 4 * 4;
+constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::size_t kInfoHeaderBytes = 40;
+constexpr std::size_t kPaletteBytes = 16 * 4;
+constexpr std::size_t kPixelOffset = kFileHeaderBytes + kInfoHeaderBytes + kPaletteBytes;
+static_assert(kPixelOffset + kRowBytes * kToolboxBitmapHeight == kToolboxBitmapBytes);
+
+using BitmapBytes = std::array<std::uint8_t, kToolboxBitmapBytes>;
+
+constexpr void put_u16(BitmapBytes &out, std::size_t &at, std::uint32_t value)
 {
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+    out[at++] = static_cast<std::uint8_t>(value & 0xFF);
+    out[at++] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-void put_u32(std::vector<std::uint8_t> &out, std::uint32_t value)
+constexpr void put_u32(BitmapBytes &out, std::size_t &at, std::uint32_t value)
 {
-    put_u16(out, value & 0xFFFF);
-    put_u16(out, value >> 16);
+    put_u16(out, at, value & 0xFFFF);
+    put_u16(out, at, value >> 16);
 }
 
-std::vector<std::uint8_t> build_bitmap()
+constexpr BitmapBytes build_bitmap()
 {
-    constexpr std::uint32_t kFileHeaderBytes = 14;
-    constexpr std::uint32_t kInfoHeaderBytes = 40;
-    constexpr std::uint32_t kPaletteBytes = 16 * 4;
-    // Two pixels a byte, each row padded to a multiple of 4 bytes.
-    constexpr std::uint32_t kRowBytes = ((kToolboxBitmapWidth + 1) / 2 + 3) / 4 * 4;
-    constexpr std::uint32_t kPixelBytes = kRowBytes * kToolboxBitmapHeight;
-    constexpr std::uint32_t kPixelOffset = kFileHeaderBytes + kInfoHeaderBytes + kPaletteBytes;
+    BitmapBytes out{};
+    std::size_t at = 0;
+    out[at++] = 'B';
+    out[at++] = 'M';
+    put_u32(out, at, kToolboxBitmapBytes);
+    put_u32(out, at, 0);
+    put_u32(out, at, kPixelOffset);
 
-    std::vector<std::uint8_t> out;
-    out.reserve(kPixelOffset + kPixelBytes);
-    out.push_back('B');
-    out.push_back('M');
-    put_u32(out, kPixelOffset + kPixelBytes);
-    put_u32(out, 0);
-    put_u32(out, kPixelOffset);
-
-    put_u32(out, kInfoHeaderBytes);
-    put_u32(out, kToolboxBitmapWidth);
-    put_u32(out, kToolboxBitmapHeight);
-    put_u16(out, 1);  // planes
-    put_u16(out, 4);  // bits per pixel
-    put_u32(out, 0);  // no compression
-    put_u32(out, kPixelBytes);
-    put_u32(out, 0);  // no preferred resolution
-    put_u32(out, 0);
-    put_u32(out, 16);  // colours used
-    put_u32(out, 0);
+    put_u32(out, at, kInfoHeaderBytes);
+    put_u32(out, at, kToolboxBitmapWidth);
+    put_u32(out, at, kToolboxBitmapHeight);
+    put_u16(out, at, 1);  // planes
+    put_u16(out, at, 4);  // bits per pixel
+    put_u32(out, at, 0);  // no compression
+    put_u32(out, at, kRowBytes * kToolboxBitmapHeight);
+    put_u32(out, at, 0);  // no preferred resolution
+    put_u32(out, at, 0);
+    put_u32(out, at, 16);  // colours used
+    put_u32(out, at, 0);
 
     for (const auto &colour : kPalette)
-        out.insert(out.end(), colour.begin(), colour.end());
+        for (std::uint8_t component : colour)
+            out[at++] = component;
 
-    // Rows are stored from the bottom up.
-    for (auto row = kPixels.rbegin(); row != kPixels.rend(); ++row) {
-        std::uint32_t written = 0;
-        for (std::size_t x = 0; x < row->size(); x += 2) {
-            const std::uint8_t high = hex_value((*row)[x]);
-            const std::uint8_t low = x + 1 < row->size() ? hex_value((*row)[x + 1]) : 0;
-            out.push_back(static_cast<std::uint8_t>(high << 4 | low));
-            ++written;
+    // Rows are stored from the bottom up; the padding stays 0.
+    for (std::size_t y = 0; y < kPixels.size(); ++y) {
+        const std::string_view row = kPixels[kPixels.size() - 1 - y];
+        const std::size_t row_start = at + y * kRowBytes;
+        for (std::size_t x = 0; x < row.size(); x += 2) {
+            const std::uint8_t high = hex_value(row[x]);
+            const std::uint8_t low = x + 1 < row.size() ? hex_value(row[x + 1]) : 0;
+            out[row_start + x / 2] = static_cast<std::uint8_t>(high << 4 | low);
         }
-        for (; written < kRowBytes; ++written)
-            out.push_back(0);
     }
     return out;
 }
 
+// Built at compile time, so that the bytes lie in the module's own image.
+constexpr BitmapBytes kBitmap = build_bitmap();
+
 }  // namespace
 
-const std::vector<std::uint8_t> &toolbox_bitmap()
+std::span<const std::uint8_t> toolbox_bitmap()
 {
-    static const std::vector<std::uint8_t> bitmap = build_bitmap();
-    return bitmap;
+    return kBitmap;
 }
 
 const VersionInfo &version_info()

@@ -5,16 +5,17 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
+#include <span>
 
 namespace tenvolt {
 
-// The 16-colour toolbox bitmap (resource 102), 19 by 22 pixels, as the bytes
-// of a BMP file.
-const std::vector<std::uint8_t> &toolbox_bitmap();
-
 inline constexpr int kToolboxBitmapWidth = 19;
 inline constexpr int kToolboxBitmapHeight = 22;
+inline constexpr std::size_t kToolboxBitmapBytes = 382;
+
+// The 16-colour toolbox bitmap (resource 102), 19 by 22 pixels, as the bytes
+// of a BMP file; they lie in the module's image, as its resources must.
+std::span<const std::uint8_t> toolbox_bitmap();
 
 struct VersionInfo {
     std::uint16_t file_version[4];

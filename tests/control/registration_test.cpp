@@ -224,3 +224,34 @@ TEST(TypeLibrary, ClassInformationComesFromTheRegisteredLibrary)
 
 }  // namespace
 }  // namespace tenvolt_test
+
+namespace tenvolt_test {
+namespace {
+
+// What the module carries as data: its type library, its toolbox bitmap and
+// its registration script with the placeholder for its own path.
+TEST(ModuleResources, BitmapAndScriptAreModuleData)
+{
+    const void *data = nullptr;
+    std::size_t size = 0;
+    EXPECT_EQ(find_module_resource(module_path().c_str(), RT_TYPELIB, 1, &data, &size), S_OK);
+
+    ASSERT_EQ(find_module_resource(module_path().c_str(), "BITMAP", 102, &data, &size), S_OK);
+    const auto *bmp = static_cast<const BYTE *>(data);
+    ASSERT_GE(size, 54u);
+    auto u32 = [&](std::size_t at) { return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24; };
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[1], 'M');
+    EXPECT_EQ(u32(2), static_cast<int>(size));
+    EXPECT_EQ(u32(18), 19);                    // width
+    EXPECT_EQ(u32(22), 22);                    // height
+    EXPECT_EQ(bmp[28], 4);                     // 16 colours
+    EXPECT_EQ(size, 14u + 40u + 64u + 22u * 12u);  // rows of 19 pixels padded to 12 bytes
+
+    ASSERT_EQ(find_module_resource(module_path().c_str(), "REGISTRY", 103, &data, &size), S_OK);
+    const std::string script(static_cast<const char *>(data), size);
+    EXPECT_NE(script.find("InprocServer32 = s '%MODULE%'"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tenvolt_test
