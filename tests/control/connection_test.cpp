@@ -90,11 +90,17 @@ TEST_F(Connection, OnlyTcpIpConnects)
     EXPECT_EQ(logins(), 0u);
 }
 
-TEST_F(Connection, IntegerAddressLeftFromKorbusIsRefusedForTcpIp)
+// ConnectionType put does not test the stored address, so a pair that
+// Address put would refuse can be stored; Connect refuses it.
+TEST_F(Connection, StoredAddressOfTheOtherFamilyIsRefused)
 {
     h_.put(id::ConnectionType, LONG{2});
     h_.put(id::Address, LONG{7});
     h_.put(id::ConnectionType, LONG{0});
+    EXPECT_EQ(hr_of([&] { connect(); }), E_INVALIDARG);
+
+    h_.put(id::Address, address());
+    h_.put(id::ConnectionType, LONG{2});
     EXPECT_EQ(hr_of([&] { connect(); }), E_INVALIDARG);
     EXPECT_EQ(logins(), 0u);
 }
