@@ -34,16 +34,6 @@ constexpr char kUser[] = "physicist";
 constexpr char kPassword[] = "mainwin-test";
 constexpr char kRange[] = "127.0.10.0/24";
 
-const char *modulePath()
-{
-	const char *given = getenv("VOLTARYX_TEST_MODULE");
-#ifdef TENVOLT_MODULE_PATH
-	return given ? given : TENVOLT_MODULE_PATH;
-#else
-	return given;
-#endif
-}
-
 void removeSetting(const char *key)
 {
 	QSettings store(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kSettingsApp));
@@ -623,11 +613,11 @@ int main(int argc, char *argv[])
 	QTemporaryDir config;
 	if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0)
 		return 2;
-	const char *path = modulePath();
-	void *module = path ? dlopen(path, RTLD_NOW) : nullptr;
+	const char *path = TENVOLT_MODULE_PATH;
+	void *module = dlopen(path, RTLD_NOW);
 	auto registration = module ? reinterpret_cast<automation::DllRegisterServerFn>(dlsym(module, "DllRegisterServer")) : nullptr;
 	if (registration == nullptr || registration() != automation::S_OK) {
-		fprintf(stderr, "cannot register the control module %s\n", path ? path : "(none built)");
+		fprintf(stderr, "cannot register the control module %s\n", path);
 		return 2;
 	}
 	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

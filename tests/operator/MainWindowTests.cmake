@@ -3,12 +3,10 @@
 # registered in a temporary registry of the test process.
 add_executable(operator_mainwin_tests MainWindowTest.cpp)
 set_target_properties(operator_mainwin_tests PROPERTIES AUTOMOC ON)
-# The emulator's crate model has a member named slots.
-target_compile_definitions(operator_mainwin_tests PRIVATE QT_NO_KEYWORDS)
-target_link_libraries(operator_mainwin_tests PRIVATE voltaryx_ui automation cratesim Qt6::Test ${CMAKE_DL_LIBS})
-if(TARGET TOLM_Tenvolt)
-  target_compile_definitions(operator_mainwin_tests PRIVATE TENVOLT_MODULE_PATH="$<TARGET_FILE:TOLM_Tenvolt>")
-  add_dependencies(operator_mainwin_tests TOLM_Tenvolt)
-endif()
+target_link_libraries(operator_mainwin_tests PRIVATE voltaryx_ui cratesim Qt6::Test ${CMAKE_DL_LIBS})
+# QT_NO_KEYWORDS: the emulator's model has a member named slots.
+target_compile_definitions(operator_mainwin_tests PRIVATE
+  TENVOLT_MODULE_PATH="$<TARGET_FILE:TOLM_Tenvolt>" QT_NO_KEYWORDS)
+add_dependencies(operator_mainwin_tests TOLM_Tenvolt)
 add_test(NAME operator_mainwin_tests COMMAND operator_mainwin_tests)
 set_tests_properties(operator_mainwin_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
