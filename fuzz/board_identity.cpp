@@ -1,5 +1,4 @@
-// The TSTBDPRES decoder on a whole reply: the texts it gives lie inside the
-// reply and never hold their separator.
+// The TSTBDPRES reply: header, then the board identity decoder.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,16 +6,15 @@
 #include "wire/crate_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const std::span<const std::byte> reply = fuzz::AsBytes(data, size);
-  const auto part = fuzz::DataPart("TSTBDPRES", reply);
+  const auto part = fuzz::DataPart("TSTBDPRES", fuzz::AsBytes(data, size));
   if (!part) return 0;
   const auto board = mf4410::wire::DecodeBoardIdentity(*part);
   if (!board) return 0;
   for (const std::string_view text : {board->model, board->description}) {
-    fuzz::Check(fuzz::Inside(text, *part), "text inside the reply");
+    fuzz::CheckText(*part, text, "board text");
     fuzz::Check(text.find(':') == std::string_view::npos, "text stops at its separator");
   }
-  // Two texts' separators, the serial number, ":" and the firmware word.
-  fuzz::Check(board->model.size() + board->description.size() + 7 <= part->size(), "identity fits the reply");
+  // Two texts with their ":" ends, then serial ":" firmware.
+  fuzz::Check(board->model.size() + board->description.size() + 2 + 5 <= part->size(), "fields inside the data part");
   return 0;
 }

@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (!members) return 0;
 
   // The count leads the data part; a non-empty list stands behind count and ":".
-  fuzz::Check(part->size() >= 2, "a count was read");
-  const std::size_t count = (std::to_integer<std::size_t>((*part)[0]) << 8) | std::to_integer<std::size_t>((*part)[1]);
+  const std::size_t count = fuzz::LeadingCount(*part);
   fuzz::Check(members->size() == count, "one member per counted word");
   fuzz::Check(count == 0 || 3 + 4 * count <= part->size(), "members inside the data part");
   return 0;

@@ -6,11 +6,6 @@
 // in over a plain socket, sends one request per command that the library
 // decodes, and stores each reply payload as OUTPUT_FOLDER/<target>/<name>.
 // The reply target's seeds carry the command's table row in front.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -21,10 +16,13 @@
 #include <vector>
 
 #include "cratesim/emulator.hpp"
+#include "raw_link.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using raw::Bytes;
+using raw::Join;
+using raw::Text;
 
 // The rows of the commands below in the library's command table.
 struct Command {
@@ -36,59 +34,10 @@ struct Command {
 
 Bytes U16(std::uint16_t v) { return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)}; }
 
-Bytes Join(std::initializer_list<Bytes> fields) {
-  Bytes out;
-  bool first = true;
-  for (const Bytes &field : fields) {
-    if (!first) out.push_back(':');
-    first = false;
-    out.insert(out.end(), field.begin(), field.end());
-  }
-  return out;
-}
-
-Bytes Text(const std::string &s) { return Bytes(s.begin(), s.end()); }
-
 Bytes Concat(Bytes a, const Bytes &b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-
-class Link {
- public:
-  explicit Link(const std::string &address) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(cratesim::kPort);
-    ::inet_pton(AF_INET, address.c_str(), &peer.sin_addr);
-    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0)
-      throw std::runtime_error("cannot connect to the emulator");
-  }
-  ~Link() { ::close(fd_); }
-  Link(const Link &) = delete;
-  Link &operator=(const Link &) = delete;
-
-  Bytes exchange(const Bytes &payload) {
-    const Bytes frame = cratesim::frame(payload);
-    if (::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
-      throw std::runtime_error("send failed");
-    const Bytes length = receive(4);
-    return receive((std::uint32_t{length[0]} << 24) | (std::uint32_t{length[1]} << 16) |
-                   (std::uint32_t{length[2]} << 8) | length[3]);
-  }
-
- private:
-  Bytes receive(std::size_t n) {
-    Bytes out(n);
-    for (std::size_t got = 0; got < n;) {
-      const ssize_t r = ::recv(fd_, out.data() + got, n - got, 0);
-      if (r <= 0) throw std::runtime_error("receive failed");
-      got += static_cast<std::size_t>(r);
-    }
-    return out;
-  }
-  int fd_;
-};
 
 void Store(const std::filesystem::path &folder, const std::string &name, const Bytes &bytes) {
   std::filesystem::create_directories(folder);
@@ -107,13 +56,11 @@ int main(int argc, char **argv) {
   const cratesim::Credentials credentials{"fuzz", "seed"};
   cratesim::Emulator crate(cratesim::builtin_crate(), credentials);
   crate.start_in_range("127.0.8.0/24");
-  Link link(crate.address());
+  raw::Link link(crate.address());
 
-  const Bytes login = link.exchange(Join({Text("LOGIN"), Text(credentials.user), Text(credentials.password)}));
+  const Bytes login = raw::LogIn(link, credentials);
   Store(out / "reply", "LOGIN", Concat({0}, login));
-  // The key stands behind "LOGIN:", the status, ":", the message and ":".
-  const std::size_t key_at = login.size() - 4;
-  const Bytes key(login.begin() + static_cast<std::ptrdiff_t>(key_at), login.end());
+  const Bytes key = raw::SessionKey(login);
 
   const std::vector<Command> commands = {
       {"GETSYSINFO", 16, {}, "sys_info"},

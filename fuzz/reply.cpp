@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::optional<mf4410::wire::ReplyHeader> header = mf4410::wire::ParseReply(row, reply);
   if (!header) return 0;
   fuzz::Check(header->data_offset <= reply.size(), "data offset inside the reply");
-  fuzz::Check(fuzz::Inside(header->message, reply), "message inside the reply");
-  fuzz::Check(header->message.find('\0') == std::string_view::npos, "message stops at a NUL");
+  fuzz::CheckText(reply, header->message, "message");
   return 0;
 }

@@ -1,0 +1,36 @@
+// What the benchmark programs share: a console reporter that also keeps the
+// time per iteration of every benchmark of the run, so that main() can print
+// ratios of benchmarks measured side by side against the same crate.
+#ifndef VOLTARYX_BENCH_SIDE_BY_SIDE_H
+#define VOLTARYX_BENCH_SIDE_BY_SIDE_H
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class SideBySide : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override;
+
+  // Real seconds per iteration of the benchmark named `name` (its first
+  // repetition), or a negative number when it did not run.
+  double seconds_per_iteration(const std::string &name) const;
+
+  // Prints "label: numerator / denominator = ratio" in a block at the end.
+  void print_ratio(const std::string &label, const std::string &numerator, const std::string &denominator) const;
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+// Runs every benchmark with `reporter`; false when the command line was not
+// understood (then the usage was printed).
+bool RunAll(int argc, char **argv, SideBySide &reporter);
+
+}  // namespace bench
+
+#endif  // VOLTARYX_BENCH_SIDE_BY_SIDE_H
