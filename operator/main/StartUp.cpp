@@ -1,6 +1,6 @@
 #include "main/StartUp.h"
 
-#include "forms/Form.h"
+#include "main/frmSplash.h"
 
 namespace voltaryx {
 
@@ -14,10 +14,8 @@ void initProgram(QApplication &app)
 void showStartupForm()
 {
 	// The start-up window; it shows the main window when it is dismissed.
-	auto *form = new forms::Form;
-	form->setCaption(QStringLiteral("Tolm Voltaryx"));
-	form->setClientSize(4800, 3600);
-	form->Show();
+	auto *splash = new frmSplash;
+	splash->Show();
 }
 
 } // namespace voltaryx

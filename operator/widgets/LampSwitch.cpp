@@ -117,6 +117,11 @@ void LampSwitch::paintLamp(QPainter &painter) const
 
 void LampSwitch::paintSwitch(QPainter &painter) const
 {
+	// Too short for a sliding knob: a push button with a light in it.
+	if (width() < 2 * height() && height() < 2 * width()) {
+		paintPushSwitch(painter);
+		return;
+	}
 	const bool vertical = height() > width();
 	const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
 	const qreal thickness = vertical ? track.width() : track.height();
@@ -159,6 +164,33 @@ void LampSwitch::paintSwitch(QPainter &painter) const
 	painter.setFont(bold);
 	painter.setPen(on ? QColor(10, 30, 10) : palette().color(QPalette::ButtonText));
 	painter.drawText(text_area, Qt::AlignCenter, text);
+}
+
+} // namespace voltaryx::widgets
+
+namespace voltaryx::widgets {
+
+void LampSwitch::paintPushSwitch(QPainter &painter) const
+{
+	const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+	const bool on = value();
+	QLinearGradient bevel(face.topLeft(), face.bottomLeft());
+	const QColor button = palette().color(QPalette::Button);
+	bevel.setColorAt(0.0, on ? button.darker(115) : button.lighter(110));
+	bevel.setColorAt(1.0, on ? button : button.darker(115));
+	painter.setPen(QPen(hasFocus() ? palette().color(QPalette::Highlight) : QColor(70, 70, 70),
+	                    hasFocus() ? 2.0 : 1.0));
+	painter.setBrush(bevel);
+	painter.drawRoundedRect(face, 3, 3);
+
+	const qreal side = std::min(face.width(), face.height()) * 0.5;
+	const QRectF light(face.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+	QColor colour = on ? on_color_ : dimmed(on_color_);
+	if (!isEnabled())
+		colour = palette().color(QPalette::Disabled, QPalette::Button).darker(120);
+	painter.setPen(QPen(QColor(40, 40, 40), 1.0));
+	painter.setBrush(colour);
+	painter.drawEllipse(light);
 }
 
 } // namespace voltaryx::widgets

@@ -14,8 +14,9 @@ namespace voltaryx::widgets {
  * side of the widget, so a larger widget gives a larger lamp. It takes no
  * focus and ignores the mouse.
  *
- * As a switch the operator flips it with a click or the space bar. It may
- * carry two texts, the one of its present state shown in its track ("Ena"
+ * As a switch the operator flips it with a click or the space bar. A wide
+ * switch slides a knob; a nearly square one is a push button with a light
+ * in it. A sliding switch may carry two texts, the one of its present state shown in its track ("Ena"
  * when on, "Dis" when off, say). A widget taller than wide draws a
  * vertical switch, on at the top.
  *
@@ -63,6 +64,7 @@ protected:
 private:
 	void paintLamp(QPainter &painter) const;
 	void paintSwitch(QPainter &painter) const;
+	void paintPushSwitch(QPainter &painter) const;
 
 	Kind kind_;
 	QString on_text_;

@@ -92,23 +92,43 @@ void SlideGauge::paintEvent(QPaintEvent *)
 	QRect area = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
 
 	painter.setPen(palette().color(QPalette::WindowText));
-	if (!caption_.isEmpty()) {
-		const QRect caption_box = metrics.boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, caption_);
-		painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption_);
-		area.setTop(caption_box.bottom() + kMargin);
-	}
 	const QString reading = formatNumber(value_, QString());
-	painter.drawText(area, Qt::AlignHCenter | Qt::AlignBottom, reading);
-	area.setBottom(area.bottom() - metrics.height() - kMargin);
+	const bool caption_fits = metrics.horizontalAdvance(caption_) <= area.width();
+	if (!vertical) {
+		// Caption at the left of the top line, the reading at its right.
+		painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, caption_);
+		painter.drawText(area, Qt::AlignRight | Qt::AlignTop, reading);
+		area.setTop(area.top() + metrics.height() + kMargin);
+	} else {
+		painter.drawText(area, Qt::AlignHCenter | Qt::AlignBottom, reading);
+		area.setBottom(area.bottom() - metrics.height() - kMargin);
+		if (!caption_.isEmpty() && caption_fits) {
+			painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop, caption_);
+			area.setTop(area.top() + metrics.height() + kMargin);
+		} else if (!caption_.isEmpty()) {
+			// A narrow gauge writes its caption upwards along its left edge.
+			painter.save();
+			painter.translate(area.left(), area.bottom());
+			painter.rotate(-90);
+			painter.drawText(QRectF(0, 0, area.height(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+			                 metrics.elidedText(caption_, Qt::ElideRight, area.height()));
+			painter.restore();
+			area.setLeft(area.left() + metrics.height() + kMargin);
+		}
+	}
 	if (area.height() <= kTrackThickness || area.width() <= kTrackThickness)
 		return;
 
 	// The track, with room for the tick labels at its left (vertical) or below it.
 	const int half_label = metrics.height() / 2;
+	bool show_labels = true;
 	QRectF track;
 	if (vertical) {
-		const int label_width = std::max(metrics.horizontalAdvance(formatNumber(minimum_, QString())),
-		                                 metrics.horizontalAdvance(formatNumber(maximum_, QString())));
+		int label_width = std::max(metrics.horizontalAdvance(formatNumber(minimum_, QString())),
+		                           metrics.horizontalAdvance(formatNumber(maximum_, QString())));
+		show_labels = label_width + kTickLength + 2 + kTrackThickness <= area.width();
+		if (!show_labels)
+			label_width = 0; // too narrow: tick marks only
 		const int total = label_width + kTickLength + 2 + kTrackThickness;
 		const int left = area.left() + std::max(0, (area.width() - total) / 2) + label_width + kTickLength + 2;
 		track = QRectF(left, area.top() + half_label, kTrackThickness, area.height() - 2 * half_label);
@@ -144,6 +164,8 @@ void SlideGauge::paintEvent(QPaintEvent *)
 		const QString label = formatNumber(tick, QString());
 		if (vertical) {
 			painter.drawLine(QPointF(track.left() - kTickLength - 1, at), QPointF(track.left() - 1, at));
+			if (!show_labels)
+				continue;
 			const QRectF box(area.left(), at - half_label, track.left() - kTickLength - 3 - area.left(),
 			                 metrics.height());
 			painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, label);

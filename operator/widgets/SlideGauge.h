@@ -13,7 +13,9 @@ namespace voltaryx::widgets {
  * scale from the axis minimum to the axis maximum with labelled ticks, a
  * bar filled up to the value and the value in figures. A value outside the
  * axis fills the bar to the nearer end; an axis whose maximum is not above
- * its minimum shows the scale without a bar.
+ * its minimum shows the scale without a bar. A vertical gauge too narrow
+ * for its caption writes it upwards along its left edge; a horizontal one
+ * shows caption and value on its top line.
  */
 class SlideGauge : public QWidget
 {

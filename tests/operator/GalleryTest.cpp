@@ -106,7 +106,7 @@ TEST(Gallery, RendersTheWidgetKit)
 	gauge->setMinimum(0);
 	gauge->setMaximum(80);
 	gauge->setValue(37.5);
-	gauge->setGeometry(325, 10, 70, 261);
+	gauge->setGeometry(330, 10, 37, 261); // 555 x 3915 twips, as on the panels
 	auto *flat = new SlideGauge(Qt::Horizontal, &gallery);
 	flat->setCaption("Board Temperature (C°)");
 	flat->setMinimum(-10);

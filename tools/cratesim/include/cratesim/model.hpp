@@ -47,8 +47,9 @@ enum class Unit : std::uint16_t {
   watt = 3,
   celsius = 4,
   hertz = 5,
-  volt_per_second = 6,
-  second = 7,
+  bar = 6,
+  volt_per_second = 7,
+  second = 8,
 };
 
 // Bits of a channel's "Status" word.

@@ -1,0 +1,204 @@
+#include "main/frmLogin.h"
+
+#include "forms/MsgBox.h"
+#include "forms/SendKeys.h"
+#include "forms/Settings.h"
+#include "forms/Twips.h"
+#include "main/Main.h"
+#include "main/StartUp.h"
+
+#include <QCloseEvent>
+
+namespace voltaryx {
+namespace {
+
+using forms::twipsRect;
+
+constexpr std::int32_t hvTCPIP = 0;
+
+constexpr int kLabelLeft = 240;
+constexpr int kLabelWidth = 1200;
+constexpr int kFieldLeft = 1500;
+constexpr int kFieldWidth = 2880;
+constexpr int kRowHeight = 315;
+constexpr int kUserRow = 240;
+constexpr int kPasswordRow = 660;
+constexpr int kAddressRow = 1080;
+constexpr int kOctetPitch = 750;
+constexpr int kOctetWidth = 555;
+constexpr int kButtonRow = 1620;
+
+QString setting(const char *key, const char *fallback)
+{
+	return forms::GetSetting(QString::fromLatin1(kSettingsApp), QString::fromLatin1(kSettingsSection),
+	                         QString::fromLatin1(key), QString::fromLatin1(fallback));
+}
+
+// The digits an octet field holds, without its prompt characters.
+QString octetDigits(const QLineEdit &field)
+{
+	QString digits;
+	for (const QChar c : field.text()) {
+		if (c.isDigit())
+			digits += c;
+	}
+	return digits;
+}
+
+} // namespace
+
+frmLogin::frmLogin(Main &main) : forms::Form(&main), main_(main)
+{
+	setObjectName(QStringLiteral("frmLogin"));
+	setWindowFlag(Qt::Dialog);
+	setWindowTitle(QStringLiteral("Connect to ..."));
+
+	const char *captions[] = {"IP Address:", "User Name:", "Password:"};
+	const int rows[] = {kAddressRow, kUserRow, kPasswordRow};
+	for (int i = 0; i < 3; ++i) {
+		lblLabels[i] = new QLabel(QString::fromLatin1(captions[i]), client());
+		lblLabels[i]->setGeometry(twipsRect(kLabelLeft, rows[i], kLabelWidth, kRowHeight));
+	}
+
+	txtUserName = new QLineEdit(client());
+	txtUserName->setObjectName(QStringLiteral("txtUserName"));
+	txtUserName->setGeometry(twipsRect(kFieldLeft, kUserRow, kFieldWidth, kRowHeight));
+
+	txtPassword = new QLineEdit(client());
+	txtPassword->setObjectName(QStringLiteral("txtPassword"));
+	txtPassword->setGeometry(twipsRect(kFieldLeft, kPasswordRow, kFieldWidth, kRowHeight));
+	// Masked, and as a password field it offers no copy of its text either.
+	txtPassword->setEchoMode(QLineEdit::Password);
+	txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+
+	QFont bold = font();
+	bold.setBold(true);
+	for (int i = 0; i < 4; ++i) {
+		auto *octet = new QLineEdit(client());
+		octet->setObjectName(QStringLiteral("eIP(%1)").arg(i));
+		octet->setInputMask(QStringLiteral("999;_"));
+		octet->setAlignment(Qt::AlignCenter);
+		octet->setGeometry(twipsRect(kFieldLeft + kOctetPitch * i, kAddressRow, kOctetWidth, kRowHeight));
+		eIP[i] = octet;
+		if (i < 3) {
+			lblPunto[i] = new QLabel(QStringLiteral("."), client());
+			lblPunto[i]->setFont(bold);
+			lblPunto[i]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+			lblPunto[i]->setGeometry(
+				twipsRect(kFieldLeft + kOctetPitch * i + kOctetWidth, kAddressRow, kOctetPitch - kOctetWidth, kRowHeight));
+		}
+	}
+
+	cmdOK = new QPushButton(QStringLiteral("OK"), client());
+	cmdOK->setGeometry(twipsRect(kFieldLeft, kButtonRow, 1335, 375));
+	cmdOK->setDefault(true);
+	cmdCancel = new QPushButton(QStringLiteral("Cancel"), client());
+	cmdCancel->setGeometry(twipsRect(kFieldLeft + kFieldWidth - 1335, kButtonRow, 1335, 375));
+	setDefaultButton(cmdOK);
+	setCancelButton(cmdCancel);
+	connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+	connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+
+	QWidget::setTabOrder(txtUserName, txtPassword);
+	QWidget::setTabOrder(txtPassword, eIP[0]);
+	for (int i = 0; i < 3; ++i)
+		QWidget::setTabOrder(eIP[i], eIP[i + 1]);
+	QWidget::setTabOrder(eIP[3], cmdOK);
+	QWidget::setTabOrder(cmdOK, cmdCancel);
+
+	setClientSize(4620, 2220);
+}
+
+void frmLogin::Form_Load()
+{
+	txtUserName->setText(setting(kUserNameKey, kDefaultUserName));
+	txtPassword->clear();
+	const QStringList parts = setting(kAddressKey, kDefaultAddress).split(u'.');
+	// A stored address of fewer parts leaves the remaining fields empty.
+	for (int i = 0; i < 4; ++i)
+		eIP[i]->setText(i < parts.size() ? parts[i] : QString());
+	txtUserName->setFocus();
+}
+
+int frmLogin::octetValue(const QLineEdit &field)
+{
+	bool number = false;
+	const int value = octetDigits(field).toInt(&number);
+	return number && value >= 0 && value <= 254 ? value : -1;
+}
+
+void frmLogin::cmdOK_Click()
+{
+	bool valid = true;
+	QStringList octets;
+	for (const QLineEdit *field : eIP) {
+		if (octetValue(*field) < 0)
+			valid = false;
+		octets << octetDigits(*field);
+	}
+	if (!valid) {
+		forms::MsgBox(this, QStringLiteral("IP Address not valid."), QStringLiteral("IP Address"));
+		return;
+	}
+	const QString address = octets.join(u'.');
+
+	try {
+		main_.h.Connect(txtUserName->text(), txtPassword->text(), hvTCPIP, address);
+	} catch (const std::exception &) {
+		forms::MsgBox(this, QStringLiteral("Login failed."), QStringLiteral("Connect ..."));
+		txtUserName->setFocus();
+		forms::SendKeys(txtUserName, QStringLiteral("{Home}+{End}"));
+		return;
+	}
+
+	forms::SaveSetting(QString::fromLatin1(kSettingsApp), QString::fromLatin1(kSettingsSection),
+	                   QString::fromLatin1(kAddressKey), address);
+	openSession(address);
+}
+
+void frmLogin::openSession(const QString &address)
+{
+	try {
+		std::int16_t crate_slots = 0;
+		main_.h.GetCrateMap(&crate_slots);
+		const int slot_count = std::min<int>(crate_slots, Main::kSlotCount);
+		for (int i = 0; i < slot_count; ++i)
+			main_.bSlot[i]->show();
+		main_.lblSysModel->setText(main_.h.SystemPropertyValue(QStringLiteral("ModelName")).toString());
+		main_.lblSysModel->show();
+	} catch (const std::exception &failure) {
+		// Connected, but the crate cannot be shown: close the session again
+		// and leave the dialog open for another try.
+		main_.clearIndicators();
+		try {
+			main_.h.Disconnect();
+		} catch (const std::exception &) {
+			// Reported with the failure that led here.
+		}
+		forms::MsgBox(this,
+		              QStringLiteral("Connected to %1, but the crate could not be read; the connection has been closed.\n\n%2")
+		                  .arg(address, QString::fromLocal8Bit(failure.what())),
+		              QStringLiteral("Connect ..."));
+		return;
+	}
+	main_.Timer1.start();
+	main_.mConnect->setEnabled(false);
+	main_.mDisconnect->setEnabled(true);
+	main_.mExit->setEnabled(true);
+	main_.mGraph->setEnabled(true);
+	hide();
+}
+
+void frmLogin::cmdCancel_Click()
+{
+	hide();
+}
+
+void frmLogin::closeEvent(QCloseEvent *event)
+{
+	// Closing the dialog through the window system is "Cancel": it stays loaded.
+	event->ignore();
+	cmdCancel_Click();
+}
+
+} // namespace voltaryx

@@ -1,0 +1,632 @@
+// The main window, the connect dialog, the splash and the About box, driven
+// as the operator drives them, against an emulated crate reached through the
+// real control. Set VOLTARYX_SCREENSHOTS to a folder to get pictures of the
+// windows.
+#include "forms/MsgBox.h"
+#include "forms/Settings.h"
+#include "main/Main.h"
+#include "main/StartUp.h"
+#include "main/frmAbout.h"
+#include "main/frmLogin.h"
+#include "main/frmSplash.h"
+
+#include <automation/automation.h>
+#include <cratesim/emulator.hpp>
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+using namespace voltaryx;
+
+namespace {
+
+constexpr char kUser[] = "physicist";
+constexpr char kPassword[] = "mainwin-test";
+constexpr char kRange[] = "127.0.10.0/24";
+
+void removeSetting(const char *key)
+{
+	QSettings store(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kSettingsApp));
+	store.remove(QString::fromLatin1(kSettingsSection) + u'/' + QString::fromLatin1(key));
+	store.sync();
+}
+
+QString storedAddress()
+{
+	return forms::GetSetting(QString::fromLatin1(kSettingsApp), QString::fromLatin1(kSettingsSection),
+	                         QString::fromLatin1(frmLogin::kAddressKey));
+}
+
+void screenshot(QWidget *window, const char *name)
+{
+	const QByteArray folder = qgetenv("VOLTARYX_SCREENSHOTS");
+	if (folder.isEmpty())
+		return;
+	QDir().mkpath(QString::fromLocal8Bit(folder));
+	window->grab().save(QString::fromLocal8Bit(folder) + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+std::set<QString> lampsOn(const Main &main)
+{
+	std::set<QString> on;
+	for (const widgets::LampSwitch *control : main.findChildren<widgets::LampSwitch *>()) {
+		if (control->value())
+			on.insert(control->objectName());
+	}
+	return on;
+}
+
+// The crate refuses the next request of `command`.
+cratesim::Fault refusal(const char *command)
+{
+	cratesim::Fault fault;
+	fault.command = command;
+	fault.action = cratesim::FaultAction::reply_with;
+	fault.status = 105;
+	fault.message = "Refused";
+	return fault;
+}
+
+// A stand-in board panel for the slot-button dispatch.
+class TestPanel : public forms::Form
+{
+public:
+	static inline int created = 0;
+	TestPanel() { ++created; }
+};
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+	Q_OBJECT
+
+private Q_SLOTS:
+	void init();
+	void cleanup();
+
+	void pollShowsEverySlot_data();
+	void pollShowsEverySlot();
+	void pollWithNoSlotsLeavesButtons();
+	void frontPanelWords_data();
+	void frontPanelWords();
+	void disconnectResetsEverything();
+	void connectShowsOnlyTheCrateSlots();
+	void pollFailureStopsThePoll();
+	void slotButtonRaisesAnOpenPanel();
+
+	void addressCheck_data();
+	void addressCheck();
+	void loginFailedThenRetry();
+	void cancelAfterFailureLeavesMenus();
+	void addressIsRememberedAfterConnect();
+	void unreadableCrateClosesTheSession();
+
+	void splashHandsOverOnce_data();
+	void splashHandsOverOnce();
+	void splashTimerHandsOver();
+	void aboutShowsTheVersion_data();
+	void aboutShowsTheVersion();
+
+private:
+	void startCrate(cratesim::Crate crate);
+	// Opens the connect dialog through "&Connect", runs `step` in it, and
+	// cancels the dialog if it is still open afterwards.
+	void inDialog(const std::function<void(frmLogin &)> &step);
+	void fillDialog(frmLogin &dialog, const QString &address, const QString &password);
+	void connectToCrate();
+	bool connected() const { return main_ && main_->mDisconnect->isEnabled(); }
+
+	std::unique_ptr<cratesim::Emulator> crate_;
+	QString address_;
+	QPointer<Main> main_;
+	std::vector<forms::Message> messages_;
+};
+
+void MainWindowTest::startCrate(cratesim::Crate crate)
+{
+	crate_.reset();
+	crate_ = std::make_unique<cratesim::Emulator>(std::move(crate), cratesim::Credentials{kUser, kPassword});
+	crate_->start_in_range(kRange);
+	address_ = QString::fromStdString(crate_->address());
+}
+
+void MainWindowTest::init()
+{
+	messages_.clear();
+	forms::setMessageHook([this](const forms::Message &message) { messages_.push_back(message); });
+	startCrate(cratesim::builtin_crate());
+	removeSetting(frmLogin::kAddressKey);
+	main_ = new Main;
+	main_->Show();
+}
+
+void MainWindowTest::cleanup()
+{
+	if (connected())
+		main_->mDisconnect_Click();
+	delete main_.data();
+	for (forms::Form *form : forms::Form::loadedForms())
+		delete form;
+	crate_.reset();
+	forms::setMessageHook({});
+}
+
+void MainWindowTest::inDialog(const std::function<void(frmLogin &)> &step)
+{
+	QTimer::singleShot(0, main_, [this, step] {
+		frmLogin *dialog = main_->loginDialog();
+		QVERIFY(dialog != nullptr);
+		step(*dialog);
+		if (dialog->isVisible())
+			dialog->cmdCancel_Click();
+	});
+	main_->mConnect_Click();
+}
+
+void MainWindowTest::fillDialog(frmLogin &dialog, const QString &address, const QString &password)
+{
+	dialog.txtUserName->setText(QString::fromLatin1(kUser));
+	dialog.txtPassword->setText(password);
+	const QStringList octets = address.split(u'.');
+	for (int i = 0; i < 4; ++i)
+		dialog.eIP[i]->setText(i < octets.size() ? octets[i] : QString());
+}
+
+void MainWindowTest::connectToCrate()
+{
+	inDialog([this](frmLogin &dialog) {
+		fillDialog(dialog, address_, QString::fromLatin1(kPassword));
+		dialog.cmdOK_Click();
+	});
+	QVERIFY(connected());
+	QVERIFY(messages_.empty());
+}
+
+// ---- Main window and crate poll ----
+
+void MainWindowTest::pollShowsEverySlot_data()
+{
+	QTest::addColumn<int>("slot");
+	QTest::addColumn<QString>("caption");
+	QTest::addColumn<bool>("enabled");
+	// The built-in crate: R4810 in 0, R4311 in 1, R4620 in 2, R4620E in 4,
+	// R2043 in 5, the unknown R2044 in 7.
+	QTest::newRow("R4810") << 0 << "Slot 0 - R4810" << true;
+	QTest::newRow("R4620") << 2 << "Slot 2 - R4620" << true;
+	QTest::newRow("R4620E") << 4 << "Slot 4 - R4620E" << true;
+	QTest::newRow("empty") << 3 << "Slot 3 - Empty " << false;
+	QTest::newRow("unknown code") << 7 << "Slot 7 - R2044" << false;
+	QTest::newRow("last empty slot") << 15 << "Slot 15 - Empty " << false;
+}
+
+void MainWindowTest::pollShowsEverySlot()
+{
+	QFETCH(int, slot);
+	QFETCH(QString, caption);
+	QFETCH(bool, enabled);
+	connectToCrate();
+	QPushButton *button = main_->bSlot[slot];
+	// Shown by the connect, disabled until the first tick.
+	QVERIFY(!button->isHidden());
+	QVERIFY(!button->isEnabled());
+	QCOMPARE(button->text(), QStringLiteral("Slot %1").arg(slot));
+	QVERIFY(main_->Timer1.isActive());
+
+	main_->Timer1_Timer();
+	QCOMPARE(button->text(), caption);
+	QCOMPARE(button->isEnabled(), enabled);
+	QVERIFY(!button->isHidden());
+	QCOMPARE(main_->lblSysModel->text(), QStringLiteral("Mf4410"));
+	QVERIFY(!main_->lblSysModel->isHidden());
+	QCOMPARE(main_->lblFWRel->text(), QStringLiteral("FW Rel. 2.05"));
+	if (slot == 0)
+		screenshot(main_, "main-connected");
+}
+
+void MainWindowTest::pollWithNoSlotsLeavesButtons()
+{
+	connectToCrate();
+	main_->Timer1_Timer();
+	crate_->edit([](cratesim::Crate &crate) {
+		crate.slots.clear();
+		crate.mainframe.front_panel_out = 0x0008;
+	});
+	main_->Timer1_Timer();
+	QVERIFY(messages_.empty());
+	QCOMPARE(main_->bSlot[0]->text(), QStringLiteral("Slot 0 - R4810"));
+	QVERIFY(main_->bSlot[0]->isEnabled());
+	QVERIFY(main_->ledChOn->value());
+}
+
+void MainWindowTest::frontPanelWords_data()
+{
+	QTest::addColumn<int>("in");
+	QTest::addColumn<int>("out");
+	QTest::addColumn<QStringList>("on");
+	QTest::newRow("in 64: NIM, inputs off") << 64 << 0 << QStringList{};
+	QTest::newRow("in 0: TTL") << 0 << 0 << QStringList{"swNIMTTL"};
+	QTest::newRow("in 0x3F: every input")
+		<< 0x3F << 0
+		<< QStringList{"swNIMTTL", "ledVSel", "ledISel", "ledKill", "ledIlock", "ledRemEna", "ledLocEna"};
+	QTest::newRow("in 0xC1: bit 7 not shown") << 0xC1 << 0 << QStringList{"ledVSel"};
+	QTest::newRow("out 0x0700") << 64 << 0x0700 << QStringList{"ledFanFail", "ledTemp", "ledChkPass"};
+	QTest::newRow("out 0x00F0: nothing") << 64 << 0x00F0 << QStringList{};
+	QTest::newRow("out 0xF80F")
+		<< 64 << 0xF80F << QStringList{"ledOVC", "ledUNV", "ledOVV", "ledChOn"};
+}
+
+void MainWindowTest::frontPanelWords()
+{
+	QFETCH(int, in);
+	QFETCH(int, out);
+	QFETCH(QStringList, on);
+	crate_->edit([&](cratesim::Crate &crate) {
+		crate.mainframe.front_panel_in = static_cast<std::uint16_t>(in);
+		crate.mainframe.front_panel_out = static_cast<std::uint16_t>(out);
+	});
+	connectToCrate();
+	main_->Timer1_Timer();
+	QCOMPARE(lampsOn(*main_), (std::set<QString>(on.begin(), on.end())));
+}
+
+void MainWindowTest::disconnectResetsEverything()
+{
+	crate_->edit([](cratesim::Crate &crate) {
+		crate.mainframe.front_panel_in = 0x3F;
+		crate.mainframe.front_panel_out = 0x070F;
+	});
+	connectToCrate();
+	main_->Timer1_Timer();
+	main_->ledTrip->setValue(true); // never driven by the poll, cleared all the same
+	QVERIFY(lampsOn(*main_).size() > 10);
+
+	main_->mDisconnect_Click();
+	QVERIFY(messages_.empty());
+	QVERIFY(lampsOn(*main_).empty());
+	QVERIFY(main_->lblFWRel->text().isEmpty());
+	QVERIFY(main_->lblSysModel->isHidden());
+	for (QPushButton *button : main_->bSlot) {
+		QVERIFY(button->isHidden());
+		QVERIFY(!button->isEnabled());
+	}
+	QVERIFY(!main_->Timer1.isActive());
+	QVERIFY(main_->mConnect->isEnabled());
+	QVERIFY(!main_->mDisconnect->isEnabled());
+	QVERIFY(main_->mExit->isEnabled());
+	QVERIFY(!main_->mGraph->isEnabled());
+	QVERIFY(crate_->wait_for_requests(1, std::chrono::milliseconds(0)));
+	const cratesim::Bytes last = crate_->requests().back();
+	QCOMPARE(std::string(last.begin(), last.begin() + 6), std::string("LOGOUT"));
+}
+
+void MainWindowTest::connectShowsOnlyTheCrateSlots()
+{
+	cratesim::Crate small = cratesim::builtin_crate();
+	small.slots.resize(12);
+	startCrate(small);
+	connectToCrate();
+	main_->Timer1_Timer();
+	for (int i = 0; i < Main::kSlotCount; ++i)
+		QCOMPARE(main_->bSlot[i]->isHidden(), i >= 12);
+	QCOMPARE(main_->bSlot[12]->text(), QStringLiteral("Slot 12"));
+}
+
+void MainWindowTest::pollFailureStopsThePoll()
+{
+	connectToCrate();
+	crate_->add_fault(refusal("GETFPOUT"));
+	main_->Timer1_Timer();
+	QCOMPARE(messages_.size(), std::size_t{1});
+	QVERIFY(!main_->Timer1.isActive());
+	QVERIFY(main_->isVisible());
+	// The program goes on: the operator can still disconnect.
+	main_->mDisconnect_Click();
+	QCOMPARE(messages_.size(), std::size_t{1});
+	QVERIFY(main_->mConnect->isEnabled());
+}
+
+void MainWindowTest::slotButtonRaisesAnOpenPanel()
+{
+	Main::registerWindowClass(QStringLiteral("frmR4810"), [] { return new TestPanel; });
+	TestPanel::created = 0;
+	connectToCrate();
+	main_->Timer1_Timer();
+
+	main_->bSlot_Click(0);
+	main_->bSlot_Click(0);
+	QCOMPARE(TestPanel::created, 1);
+	forms::Form *panel = nullptr;
+	for (forms::Form *form : forms::Form::loadedForms()) {
+		if (form->tag() == QStringLiteral("Mon0"))
+			panel = form;
+	}
+	QVERIFY(panel != nullptr);
+	QCOMPARE(panel->windowTitle(), QStringLiteral("R4810 - Channels monitor - Slot 0"));
+
+	// A board without a panel class yet (R4311) and an empty slot open nothing.
+	main_->bSlot_Click(1);
+	main_->bSlot_Click(3);
+	QCOMPARE(TestPanel::created, 1);
+	QVERIFY(messages_.empty());
+}
+
+// ---- Connect dialog ----
+
+void MainWindowTest::addressCheck_data()
+{
+	QTest::addColumn<int>("octet");
+	QTest::addColumn<QString>("text");
+	QTest::addColumn<bool>("valid");
+	QTest::newRow("the crate, with a 0") << 3 << QString() << true;
+	QTest::newRow("255") << 3 << "255" << false;
+	QTest::newRow("255 first") << 0 << "255" << false;
+	QTest::newRow("empty") << 1 << "" << false;
+	QTest::newRow("prompt only") << 2 << "___" << false;
+}
+
+void MainWindowTest::addressCheck()
+{
+	QFETCH(int, octet);
+	QFETCH(QString, text);
+	QFETCH(bool, valid);
+	crate_->clear_requests();
+	inDialog([&](frmLogin &dialog) {
+		fillDialog(dialog, address_, QString::fromLatin1(kPassword));
+		if (valid)
+			QCOMPARE(dialog.eIP[1]->text(), QStringLiteral("0"));
+		else
+			dialog.eIP[octet]->setText(text);
+		dialog.cmdOK_Click();
+		if (!valid) {
+			QVERIFY(dialog.isVisible());
+			QCOMPARE(dialog.eIP[octet]->text(), text == QStringLiteral("___") ? QString() : text);
+		}
+	});
+	QCOMPARE(connected(), valid);
+	if (valid) {
+		QVERIFY(messages_.empty());
+	} else {
+		QCOMPARE(messages_.size(), std::size_t{1});
+		QCOMPARE(messages_[0].prompt, QStringLiteral("IP Address not valid."));
+		QCOMPARE(messages_[0].title, QStringLiteral("IP Address"));
+		QVERIFY(crate_->requests().empty());
+		QVERIFY(storedAddress().isEmpty());
+	}
+}
+
+void MainWindowTest::loginFailedThenRetry()
+{
+	inDialog([&](frmLogin &dialog) {
+		fillDialog(dialog, address_, QStringLiteral("wrong"));
+		screenshot(&dialog, "connect-dialog");
+		dialog.cmdOK_Click();
+		QCOMPARE(messages_.size(), std::size_t{1});
+		QCOMPARE(messages_[0].prompt, QStringLiteral("Login failed."));
+		QCOMPARE(messages_[0].title, QStringLiteral("Connect ..."));
+		QVERIFY(dialog.isVisible());
+		QCOMPARE(dialog.txtUserName->selectedText(), QString::fromLatin1(kUser));
+		QVERIFY(storedAddress().isEmpty());
+		QVERIFY(!main_->mDisconnect->isEnabled());
+
+		dialog.txtPassword->setText(QString::fromLatin1(kPassword));
+		dialog.cmdOK_Click();
+		QVERIFY(!dialog.isVisible());
+	});
+	QVERIFY(connected());
+	QCOMPARE(messages_.size(), std::size_t{1});
+	QCOMPARE(storedAddress(), address_);
+}
+
+void MainWindowTest::cancelAfterFailureLeavesMenus()
+{
+	inDialog([&](frmLogin &dialog) {
+		fillDialog(dialog, address_, QStringLiteral("wrong"));
+		dialog.cmdOK_Click();
+		dialog.cmdCancel_Click();
+		QVERIFY(!dialog.isVisible());
+	});
+	QVERIFY(main_->mConnect->isEnabled());
+	QVERIFY(!main_->mDisconnect->isEnabled());
+	QVERIFY(!main_->mGraph->isEnabled());
+	QVERIFY(!main_->Timer1.isActive());
+	QVERIFY(main_->bSlot[0]->isHidden());
+}
+
+void MainWindowTest::addressIsRememberedAfterConnect()
+{
+	// The first connect after installation offers the default address.
+	inDialog([](frmLogin &dialog) {
+		QCOMPARE(dialog.windowTitle(), QStringLiteral("Connect to ..."));
+		QCOMPARE(dialog.txtPassword->text(), QString());
+		QCOMPARE(dialog.txtPassword->echoMode(), QLineEdit::Password);
+		const QStringList fallback = QString::fromLatin1(frmLogin::kDefaultAddress).split(u'.');
+		for (int i = 0; i < 4; ++i)
+			QCOMPARE(dialog.eIP[i]->text(), fallback[i]);
+	});
+	connectToCrate();
+	QCOMPARE(storedAddress(), address_);
+	QVERIFY(!QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kSettingsApp))
+	             .allKeys()
+	             .join(u' ')
+	             .contains(QStringLiteral("assword")));
+
+	// The same dialog after a disconnect keeps what was typed.
+	main_->mDisconnect_Click();
+	inDialog([this](frmLogin &dialog) {
+		QCOMPARE(dialog.txtUserName->text(), QString::fromLatin1(kUser));
+		QCOMPARE(dialog.txtPassword->text(), QString::fromLatin1(kPassword));
+		QCOMPARE(dialog.eIP[3]->text(), address_.split(u'.')[3]);
+	});
+
+	// The next start of the program offers the stored address.
+	delete main_.data();
+	main_ = new Main;
+	main_->Show();
+	inDialog([this](frmLogin &dialog) {
+		QCOMPARE(dialog.txtPassword->text(), QString());
+		for (int i = 0; i < 4; ++i)
+			QCOMPARE(dialog.eIP[i]->text(), address_.split(u'.')[i]);
+	});
+}
+
+void MainWindowTest::unreadableCrateClosesTheSession()
+{
+	crate_->add_fault(refusal("GETCRATEMAP"));
+	inDialog([&](frmLogin &dialog) {
+		fillDialog(dialog, address_, QString::fromLatin1(kPassword));
+		dialog.cmdOK_Click();
+		QCOMPARE(messages_.size(), std::size_t{1});
+		QVERIFY(dialog.isVisible());
+		QVERIFY(main_->bSlot[0]->isHidden());
+		QVERIFY(!main_->Timer1.isActive());
+		// Closed again, so a second try connects.
+		dialog.cmdOK_Click();
+		QVERIFY(!dialog.isVisible());
+	});
+	QVERIFY(connected());
+	QCOMPARE(messages_.size(), std::size_t{1});
+}
+
+// ---- Splash and About ----
+
+void MainWindowTest::splashHandsOverOnce_data()
+{
+	QTest::addColumn<QString>("first");
+	QTest::addColumn<QString>("second");
+	QTest::newRow("logo, then a label") << "imgLogo" << "lblVersion";
+	QTest::newRow("product name twice") << "lblProductName" << "lblProductName";
+	QTest::newRow("frame, then copyright") << "Frame1" << "lblCopyright";
+	QTest::newRow("a character key, then a click") << "key" << "imgLogo";
+}
+
+void MainWindowTest::splashHandsOverOnce()
+{
+	QFETCH(QString, first);
+	QFETCH(QString, second);
+	delete main_.data();
+	QPointer<frmSplash> splash = new frmSplash;
+	splash->Show();
+	QVERIFY(QTest::qWaitForWindowExposed(splash));
+	QCOMPARE(splash->lblVersion->text(), QStringLiteral("Release 1.3.3"));
+	QCOMPARE(splash->lblProductName->text(), QStringLiteral("Voltaryx"));
+	QVERIFY(!splash->lblCopyright->text().isEmpty());
+	if (first == QStringLiteral("Frame1"))
+		screenshot(splash, "splash");
+
+	// Neither a key that types nothing nor the margin round the frame dismisses it.
+	QTest::keyClick(splash, Qt::Key_Shift);
+	QTest::mouseClick(splash->client(), Qt::LeftButton, {}, QPoint(2, 2));
+	QVERIFY(Main::instance() == nullptr);
+
+	auto act = [&](const QString &what) {
+		if (!splash)
+			return;
+		if (what == QStringLiteral("key")) {
+			QTest::keyClick(splash, Qt::Key_A);
+			return;
+		}
+		QWidget *target = what == QStringLiteral("Frame1") ? static_cast<QWidget *>(splash->Frame1)
+		                : what == QStringLiteral("imgLogo") ? splash->imgLogo
+		                : what == QStringLiteral("lblVersion") ? splash->lblVersion
+		                : what == QStringLiteral("lblCopyright") ? splash->lblCopyright
+		                                                          : splash->lblProductName;
+		QTest::mouseClick(target, Qt::LeftButton);
+	};
+	act(first);
+	main_ = Main::instance();
+	QVERIFY(main_ != nullptr);
+	QVERIFY(main_->isVisible());
+	act(second);
+	QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+	QVERIFY(splash.isNull());
+	QCOMPARE(Main::instance(), main_.data());
+	int mains = 0;
+	for (forms::Form *form : forms::Form::loadedForms())
+		mains += qobject_cast<Main *>(form) != nullptr;
+	QCOMPARE(mains, 1);
+}
+
+void MainWindowTest::splashTimerHandsOver()
+{
+	delete main_.data();
+	QPointer<frmSplash> splash = new frmSplash;
+	splash->Show();
+	QVERIFY(splash->Timer1.isActive());
+	QCOMPARE(splash->Timer1.interval(), 2500);
+	QTRY_VERIFY_WITH_TIMEOUT(Main::instance() != nullptr, 10000);
+	main_ = Main::instance();
+	QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 2000);
+}
+
+void MainWindowTest::aboutShowsTheVersion_data()
+{
+	QTest::addColumn<int>("key");
+	QTest::newRow("Enter") << int(Qt::Key_Return);
+	QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void MainWindowTest::aboutShowsTheVersion()
+{
+	QFETCH(int, key);
+	// Opened twice through "&About...", closed each time by the key.
+	for (int opening = 0; opening < 2; ++opening) {
+		bool checked = false;
+		QTimer::singleShot(0, main_, [&] {
+			auto *about = main_->findChild<frmAbout *>();
+			QVERIFY(about != nullptr);
+			QVERIFY(QTest::qWaitForWindowExposed(about));
+			QCOMPARE(about->windowTitle(), QStringLiteral("About Voltaryx"));
+			QCOMPARE(about->lblTitle->text(), QStringLiteral("Voltaryx"));
+			QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 1.3.3"));
+			QCOMPARE(about->lblDescription->text(), QStringLiteral("Remote control of HV boards."));
+			QVERIFY(!about->lblCopyright->text().isEmpty());
+			QVERIFY(!about->Label1->text().isEmpty());
+			if (opening == 0 && key == Qt::Key_Return)
+				screenshot(about, "about");
+			checked = true;
+			QTest::keyClick(about, static_cast<Qt::Key>(key));
+			if (about->isVisible()) // a failed check above must not leave the box open
+				about->close();
+		});
+		main_->mAbout_Click();
+		QVERIFY(checked);
+		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+		QVERIFY(main_->findChild<frmAbout *>() == nullptr);
+	}
+}
+
+// One temporary registry and settings store per test process, with the
+// control registered in it.
+int main(int argc, char *argv[])
+{
+	QTemporaryDir config;
+	if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0)
+		return 2;
+	const char *path = TENVOLT_MODULE_PATH;
+	void *module = dlopen(path, RTLD_NOW);
+	auto registration = module ? reinterpret_cast<automation::DllRegisterServerFn>(dlsym(module, "DllRegisterServer")) : nullptr;
+	if (registration == nullptr || registration() != automation::S_OK) {
+		fprintf(stderr, "cannot register the control module %s\n", path);
+		return 2;
+	}
+	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+		qputenv("QT_QPA_PLATFORM", "offscreen");
+	QApplication app(argc, argv);
+	app.setQuitOnLastWindowClosed(false);
+	initProgram(app);
+	MainWindowTest test;
+	return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainWindowTest.moc"
