@@ -7,8 +7,10 @@
 //   build/bin/bench_control [--benchmark_min_time=2]
 #include <automation/automation.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,10 +47,15 @@ class TemporaryRegistry {
     folder_ = pattern;
     setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     const char *argv[] = {REGSVR_PATH, TENVOLT_MODULE_PATH, nullptr};
+    // Its report of success would land between the benchmark tables.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
     int status = 0;
-    if (posix_spawn(&child, REGSVR_PATH, nullptr, nullptr, const_cast<char **>(argv), environ) != 0 ||
-        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const bool spawned = posix_spawn(&child, REGSVR_PATH, &quiet, nullptr, const_cast<char **>(argv), environ) == 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    if (!spawned || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
       throw std::runtime_error("regsvr could not register " TENVOLT_MODULE_PATH);
   }
   ~TemporaryRegistry() {

@@ -1,14 +1,24 @@
 #include "side_by_side.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace bench {
 
+SideBySide::SideBySide() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
 void SideBySide::ReportRuns(const std::vector<Run> &runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run &run : runs) {
-    if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
-    seconds_.try_emplace(run.run_name.function_name, run.real_accumulated_time / static_cast<double>(run.iterations));
+    if (run.error_occurred) continue;
+    const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    const std::string &name = run.run_name.function_name;
+    // With repetitions the median stands for the benchmark; else its first run.
+    if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+      seconds_[name] = seconds;
+    else if (run.run_type == Run::RT_Iteration && run.iterations != 0)
+      seconds_.try_emplace(name, seconds);
   }
 }
 

@@ -14,10 +14,12 @@ namespace bench {
 
 class SideBySide : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so that a saved run reads as plain text.
+  SideBySide();
   void ReportRuns(const std::vector<Run> &runs) override;
 
-  // Real seconds per iteration of the benchmark named `name` (its first
-  // repetition), or a negative number when it did not run.
+  // Real seconds per iteration of the benchmark named `name` (the median of
+  // its repetitions, or its only run), or a negative number when it did not run.
   double seconds_per_iteration(const std::string &name) const;
 
   // Prints "label: numerator / denominator = ratio" in a block at the end.
