@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
 namespace voltaryx {
 namespace {
@@ -22,7 +23,9 @@ constexpr int kMargin = 90; // the narrow edge around the frame, where a click d
 frmSplash::frmSplash()
 {
 	setObjectName(QStringLiteral("frmSplash"));
-	setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+	// A plain window without a frame rather than a splash-screen window,
+	// which window managers may keep from the keyboard.
+	setWindowFlag(Qt::FramelessWindowHint);
 	setWindowIcon(QIcon(QStringLiteral(":/voltaryx/icon.png")));
 
 	Frame1 = new QFrame(client());
@@ -69,6 +72,8 @@ frmSplash::frmSplash()
 
 	setFocusPolicy(Qt::StrongFocus);
 	setClientSize(kWidth, kHeight);
+	if (const QScreen *display = screen())
+		move(display->availableGeometry().center() - rect().center());
 }
 
 void frmSplash::Form_Load()

@@ -453,6 +453,16 @@ void MainWindowTest::addressIsRememberedAfterConnect()
 		const QStringList fallback = QString::fromLatin1(frmLogin::kDefaultAddress).split(u'.');
 		for (int i = 0; i < 4; ++i)
 			QCOMPARE(dialog.eIP[i]->text(), fallback[i]);
+		// Tab runs user name, password, the four octets, OK, Cancel.
+		const std::vector<QWidget *> order = {dialog.txtUserName, dialog.txtPassword, dialog.eIP[0], dialog.eIP[1],
+		                                      dialog.eIP[2],      dialog.eIP[3],      dialog.cmdOK,  dialog.cmdCancel};
+		std::vector<QWidget *> tabbed;
+		QWidget *at = dialog.txtUserName;
+		for (int step = 0; step < 64 && tabbed.size() < order.size(); ++step, at = at->nextInFocusChain()) {
+			if (at->focusPolicy() & Qt::TabFocus)
+				tabbed.push_back(at);
+		}
+		QVERIFY(tabbed == order);
 	});
 	connectToCrate();
 	QCOMPARE(storedAddress(), address_);
