@@ -180,6 +180,9 @@ void Main::buildFrontPanel()
 	swNIMTTL = new LampSwitch(LampSwitch::Kind::Switch, frameFP);
 	swNIMTTL->setObjectName(QStringLiteral("swNIMTTL"));
 	swNIMTTL->setGeometry(twipsRect(600, kSwitchRow, 660, kLamp));
+	// It shows the crate's NIM/TTL setting; flipping it here would change nothing there.
+	swNIMTTL->setFocusPolicy(Qt::NoFocus);
+	swNIMTTL->setAttribute(Qt::WA_TransparentForMouseEvents);
 	auto *ttl = new QLabel(QStringLiteral("TTL"), frameFP);
 	ttl->setGeometry(twipsRect(1320, kSwitchRow, 480, kLamp));
 	ttl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
