@@ -1,10 +1,35 @@
 // The GETSYSINFO reply: header, then the configuration-cache decoder. Every
-// index that a decoded cache holds must name a descriptor.
+// index that a decoded cache holds must name a descriptor. The property and
+// name-list calls then answer from that cache, each into a buffer of exactly
+// the size it documents, so that a write past it is caught.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "fuzz_check.h"
+#include "wire/param_props.h"
 #include "wire/sys_info.h"
+
+namespace {
+
+// Bytes each property writes, in the order of the property table.
+constexpr std::size_t kPropBytes[mf4410::wire::kParamPropCount] = {4, 4, 4, 4, 4, 2, 2, 9, 9};
+
+void CheckAnswers(const mf4410::wire::SysInfo &info, const mf4410::wire::ParamIndexList &list) {
+  std::vector<char> cells(mf4410::wire::ParamNameListBytes(list));
+  fuzz::Check(cells.size() == (list.size() + 1) * mf4410::wire::kParamNameCellBytes, "one cell per name and an end");
+  mf4410::wire::WriteParamNameList(info, list, cells.data());
+  for (const std::uint16_t index : list) {
+    for (std::size_t p = 0; p < mf4410::wire::kParamPropCount; ++p) {
+      const auto prop = mf4410::wire::FindParamProp(mf4410::wire::kParamPropTable[p].name);
+      fuzz::Check(prop.has_value(), "every property of the table is found");
+      std::vector<std::byte> value(kPropBytes[static_cast<std::size_t>(*prop)]);
+      mf4410::wire::WriteParamProp(info.params[index], *prop, value.data());
+    }
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   const auto part = fuzz::DataPart("GETSYSINFO", fuzz::AsBytes(data, size));
@@ -20,8 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   };
   for (const mf4410::wire::SlotInfo &slot : info->slots) {
     fuzz::Check(indices_valid(slot.board_params), "board indices name descriptors");
-    for (const mf4410::wire::ChanInfo &channel : slot.channels)
+    CheckAnswers(*info, slot.board_params);
+    for (const mf4410::wire::ChanInfo &channel : slot.channels) {
       fuzz::Check(indices_valid(channel.params), "channel indices name descriptors");
+      CheckAnswers(*info, channel.params);
+    }
   }
   return 0;
 }
