@@ -17,6 +17,7 @@
 
 #include "cratesim/emulator.hpp"
 #include "raw_link.h"
+#include "wire/command_table.h"
 
 namespace {
 
@@ -24,13 +25,19 @@ using raw::Bytes;
 using raw::Join;
 using raw::Text;
 
-// The rows of the commands below in the library's command table.
 struct Command {
   const char *name;
-  int table_row;
-  Bytes arguments;  // behind the header's closing ":"
-  const char *target;  // the data decoder's fuzz target, or "" for the header only
+  Bytes arguments;     // behind the header's closing ":"
+  const char *target;  // the fuzz target of the command's data decoder
 };
+
+// The command's row in the library's command table, which the tagged seeds
+// carry in front.
+std::uint8_t TableRow(std::string_view name) {
+  const mf4410::wire::CommandDesc *row = mf4410::wire::FindCommandDesc(name);
+  if (row == nullptr) throw std::logic_error("no command " + std::string(name));
+  return static_cast<std::uint8_t>(row - mf4410::wire::kCommandTable.data());
+}
 
 Bytes U16(std::uint16_t v) { return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)}; }
 
@@ -59,34 +66,34 @@ int main(int argc, char **argv) {
   raw::Link link(crate.address());
 
   const Bytes login = raw::LogIn(link, credentials);
-  Store(out / "reply", "LOGIN", Concat({0}, login));
+  Store(out / "reply", "LOGIN", Concat({TableRow("LOGIN")}, login));
   const Bytes key = raw::SessionKey(login);
 
   const std::vector<Command> commands = {
-      {"GETSYSINFO", 16, {}, "sys_info"},
-      {"GETCRATEMAP", 15, {}, "crate_map"},
-      {"TSTBDPRES", 14, U16(0), "board_identity"},
-      {"GETSYSCOMP", 13, {}, "sys_comp"},
-      {"GETCHNAME", 6, Join({U16(0), U16(2), Concat(U16(0), U16(1))}), "channel_names"},
-      {"GETCHPARAM", 8, Join({U16(0), Text("VMon"), U16(1), U16(0)}), "values"},
-      {"GETBDPARAM", 17, Join({Text("Temp"), U16(1), U16(0)}), "values"},
-      {"GETSYSNAME", 20, {}, "sys_prop"},
-      {"GETSWREL", 22, {}, "sys_prop"},
-      {"GETGENCFG", 27, {}, "sys_prop"},
-      {"GETRSFLAGCFG", 30, {}, "sys_prop"},
-      {"GETIPADDR", 33, {}, "sys_prop"},
-      {"GETIPNETMSK", 35, {}, "sys_prop"},
-      {"GETIPGWY", 37, {}, "sys_prop"},
-      {"GETRS232PARAM", 39, {}, "sys_prop"},
-      {"GETKBUSCRNUM", 41, {}, "sys_prop"},
-      {"GETHVPSM", 43, {}, "sys_prop"},
-      {"GETFANSTAT", 44, {}, "sys_prop"},
-      {"GETCLKFREQ", 45, {}, "sys_prop"},
-      {"GETHVCLKCFG", 46, {}, "sys_prop"},
-      {"GETFPIN", 47, {}, "sys_prop"},
-      {"GETFPOUT", 48, {}, "sys_prop"},
-      {"GETACTLOG", 19, {}, "sys_prop"},
-      {"GETGRPCOMP", 10, U16(0), "group"},
+      {"GETSYSINFO", {}, "sys_info"},
+      {"GETCRATEMAP", {}, "crate_map"},
+      {"TSTBDPRES", U16(0), "board_identity"},
+      {"GETSYSCOMP", {}, "sys_comp"},
+      {"GETCHNAME", Join({U16(0), U16(2), Concat(U16(0), U16(1))}), "channel_names"},
+      {"GETCHPARAM", Join({U16(0), Text("VMon"), U16(1), U16(0)}), "values"},
+      {"GETBDPARAM", Join({Text("Temp"), U16(1), U16(0)}), "values"},
+      {"GETSYSNAME", {}, "sys_prop"},
+      {"GETSWREL", {}, "sys_prop"},
+      {"GETGENCFG", {}, "sys_prop"},
+      {"GETRSFLAGCFG", {}, "sys_prop"},
+      {"GETIPADDR", {}, "sys_prop"},
+      {"GETIPNETMSK", {}, "sys_prop"},
+      {"GETIPGWY", {}, "sys_prop"},
+      {"GETRS232PARAM", {}, "sys_prop"},
+      {"GETKBUSCRNUM", {}, "sys_prop"},
+      {"GETHVPSM", {}, "sys_prop"},
+      {"GETFANSTAT", {}, "sys_prop"},
+      {"GETCLKFREQ", {}, "sys_prop"},
+      {"GETHVCLKCFG", {}, "sys_prop"},
+      {"GETFPIN", {}, "sys_prop"},
+      {"GETFPOUT", {}, "sys_prop"},
+      {"GETACTLOG", {}, "sys_prop"},
+      {"GETGRPCOMP", U16(0), "group"},
   };
   for (const Command &command : commands) {
     // GETSYSINFO counts one argument but sends none: its header still ends with ":".
@@ -94,7 +101,7 @@ int main(int argc, char **argv) {
     if (!command.arguments.empty() || std::string_view(command.name) == "GETSYSINFO")
       request = Concat(Join({request, {}}), command.arguments);
     const Bytes reply = link.exchange(request);
-    const Bytes tagged = Concat({static_cast<std::uint8_t>(command.table_row)}, reply);
+    const Bytes tagged = Concat({TableRow(command.name)}, reply);
     Store(out / "reply", command.name, tagged);
     // Value and property decoders are told which command they decode by the
     // leading byte too; the others take the reply as it is.
