@@ -15,63 +15,71 @@ namespace bench {
 inline constexpr const char *kLoopbackRange = "127.0.7.0/24";
 inline const cratesim::Credentials kCredentials{"bench", "round-trip"};
 
-class CrateFixture {
- public:
-  CrateFixture() : crate_(cratesim::builtin_crate(), kCredentials) {
-    crate_.start_in_range(kLoopbackRange);
-    address_ = crate_.address();
-  }
+class CrateFixture
+{
+public:
+	CrateFixture() : crate_(cratesim::builtin_crate(), kCredentials)
+	{
+		crate_.start_in_range(kLoopbackRange);
+		address_ = crate_.address();
+	}
 
-  cratesim::Emulator &crate() { return crate_; }
-  const std::string &address() const { return address_; }
+	cratesim::Emulator &crate() { return crate_; }
+	const std::string &address() const { return address_; }
 
-  // The last request of `command` that the crate received, with its session
-  // key replaced by `key`: the same bytes, sent on another link.
-  raw::Bytes last_request_with_key(const std::string &command, const raw::Bytes &key) const {
-    const std::string head = command + ":";
-    const auto requests = crate_.requests();
-    for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
-      if (it->size() < head.size() + key.size() || std::string(it->begin(), it->begin() + head.size()) != head)
-        continue;
-      raw::Bytes request = *it;
-      std::copy(key.begin(), key.end(), request.begin() + static_cast<std::ptrdiff_t>(head.size()));
-      return request;
-    }
-    throw std::runtime_error("the crate received no " + command);
-  }
+	// The last request of `command` that the crate received, with its session
+	// key replaced by `key`: the same bytes, sent on another link.
+	raw::Bytes last_request_with_key(const std::string &command, const raw::Bytes &key) const
+	{
+		const std::string head = command + ":";
+		const auto requests = crate_.requests();
+		for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+			if (it->size() < head.size() + key.size() || std::string(it->begin(), it->begin() + head.size()) != head)
+				continue;
+			raw::Bytes request = *it;
+			std::copy(key.begin(), key.end(), request.begin() + static_cast<std::ptrdiff_t>(head.size()));
+			return request;
+		}
+		throw std::runtime_error("the crate received no " + command);
+	}
 
- private:
-  cratesim::Emulator crate_;
-  std::string address_;
+private:
+	cratesim::Emulator crate_;
+	std::string address_;
 };
 
 // A plain socket logged in to the crate, and the key it was given.
 struct RawSession {
-  explicit RawSession(const std::string &address) : link(address), key(raw::SessionKey(raw::LogIn(link, kCredentials))) {}
-  raw::Link link;
-  raw::Bytes key;
+	explicit RawSession(const std::string &address)
+	    : link(address), key(raw::SessionKey(raw::LogIn(link, kCredentials)))
+	{}
+	raw::Link link;
+	raw::Bytes key;
 };
 
 // Seconds of CPU time of the whole process (every thread, the emulator's too).
-inline double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+inline double ProcessCpuSeconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+	return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Seconds of CPU time of the calling thread.
-inline double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+inline double ThreadCpuSeconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-inline double WallSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+inline double WallSeconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_MONOTONIC, &t);
+	return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-}  // namespace bench
+} // namespace bench
 
-#endif  // VOLTARYX_BENCH_CRATE_FIXTURE_H
+#endif // VOLTARYX_BENCH_CRATE_FIXTURE_H

@@ -8,43 +8,49 @@ namespace bench {
 
 SideBySide::SideBySide() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
-void SideBySide::ReportRuns(const std::vector<Run> &runs) {
-  ConsoleReporter::ReportRuns(runs);
-  for (const Run &run : runs) {
-    if (run.error_occurred) continue;
-    const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    const std::string &name = run.run_name.function_name;
-    // With repetitions the median stands for the benchmark; else its first run.
-    if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-      seconds_[name] = seconds;
-    else if (run.run_type == Run::RT_Iteration && run.iterations != 0)
-      seconds_.try_emplace(name, seconds);
-  }
+void SideBySide::ReportRuns(const std::vector<Run> &runs)
+{
+	ConsoleReporter::ReportRuns(runs);
+	for (const Run &run : runs) {
+		if (run.error_occurred)
+			continue;
+		const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+		const std::string &name = run.run_name.function_name;
+		// With repetitions the median stands for the benchmark; else its first run.
+		if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+			seconds_[name] = seconds;
+		else if (run.run_type == Run::RT_Iteration && run.iterations != 0)
+			seconds_.try_emplace(name, seconds);
+	}
 }
 
-double SideBySide::seconds_per_iteration(const std::string &name) const {
-  const auto found = seconds_.find(name);
-  return found == seconds_.end() ? -1.0 : found->second;
+double SideBySide::seconds_per_iteration(const std::string &name) const
+{
+	const auto found = seconds_.find(name);
+	return found == seconds_.end() ? -1.0 : found->second;
 }
 
 void SideBySide::print_ratio(const std::string &label, const std::string &numerator,
-                             const std::string &denominator) const {
-  const double top = seconds_per_iteration(numerator);
-  const double bottom = seconds_per_iteration(denominator);
-  if (top < 0 || bottom <= 0) {
-    std::printf("%-44s (not measured in this run)\n", label.c_str());
-    return;
-  }
-  std::printf("%-44s %10.1f us / %10.1f us = %8.3f\n", label.c_str(), top * 1e6, bottom * 1e6, top / bottom);
+                             const std::string &denominator) const
+{
+	const double top = seconds_per_iteration(numerator);
+	const double bottom = seconds_per_iteration(denominator);
+	if (top < 0 || bottom <= 0) {
+		std::printf("%-44s (not measured in this run)\n", label.c_str());
+		return;
+	}
+	std::printf("%-44s %10.1f us / %10.1f us = %8.3f\n", label.c_str(), top * 1e6, bottom * 1e6, top / bottom);
 }
 
-bool RunAll(int argc, char **argv, SideBySide &reporter) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n");
-  return true;
+bool RunAll(int argc, char **argv, SideBySide &reporter)
+{
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return false;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	benchmark::Shutdown();
+	std::printf("\n");
+	return true;
 }
 
-}  // namespace bench
+} // namespace bench

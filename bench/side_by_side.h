@@ -12,27 +12,28 @@
 
 namespace bench {
 
-class SideBySide : public benchmark::ConsoleReporter {
- public:
-  // Colours only on a terminal, so that a saved run reads as plain text.
-  SideBySide();
-  void ReportRuns(const std::vector<Run> &runs) override;
+class SideBySide : public benchmark::ConsoleReporter
+{
+public:
+	// Colours only on a terminal, so that a saved run reads as plain text.
+	SideBySide();
+	void ReportRuns(const std::vector<Run> &runs) override;
 
-  // Real seconds per iteration of the benchmark named `name` (the median of
-  // its repetitions, or its only run), or a negative number when it did not run.
-  double seconds_per_iteration(const std::string &name) const;
+	// Real seconds per iteration of the benchmark named `name` (the median of
+	// its repetitions, or its only run), or a negative number when it did not run.
+	double seconds_per_iteration(const std::string &name) const;
 
-  // Prints "label: numerator / denominator = ratio" in a block at the end.
-  void print_ratio(const std::string &label, const std::string &numerator, const std::string &denominator) const;
+	// Prints "label: numerator / denominator = ratio" in a block at the end.
+	void print_ratio(const std::string &label, const std::string &numerator, const std::string &denominator) const;
 
- private:
-  std::map<std::string, double> seconds_;
+private:
+	std::map<std::string, double> seconds_;
 };
 
 // Runs every benchmark with `reporter`; false when the command line was not
 // understood (then the usage was printed).
 bool RunAll(int argc, char **argv, SideBySide &reporter);
 
-}  // namespace bench
+} // namespace bench
 
-#endif  // VOLTARYX_BENCH_SIDE_BY_SIDE_H
+#endif // VOLTARYX_BENCH_SIDE_BY_SIDE_H

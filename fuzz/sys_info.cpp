@@ -15,41 +15,46 @@ namespace {
 // Bytes each property writes, in the order of the property table.
 constexpr std::size_t kPropBytes[mf4410::wire::kParamPropCount] = {4, 4, 4, 4, 4, 2, 2, 9, 9};
 
-void CheckAnswers(const mf4410::wire::SysInfo &info, const mf4410::wire::ParamIndexList &list) {
-  std::vector<char> cells(mf4410::wire::ParamNameListBytes(list));
-  fuzz::Check(cells.size() == (list.size() + 1) * mf4410::wire::kParamNameCellBytes, "one cell per name and an end");
-  mf4410::wire::WriteParamNameList(info, list, cells.data());
-  for (const std::uint16_t index : list) {
-    for (std::size_t p = 0; p < mf4410::wire::kParamPropCount; ++p) {
-      const auto prop = mf4410::wire::FindParamProp(mf4410::wire::kParamPropTable[p].name);
-      fuzz::Check(prop.has_value(), "every property of the table is found");
-      std::vector<std::byte> value(kPropBytes[static_cast<std::size_t>(*prop)]);
-      mf4410::wire::WriteParamProp(info.params[index], *prop, value.data());
-    }
-  }
+void CheckAnswers(const mf4410::wire::SysInfo &info, const mf4410::wire::ParamIndexList &list)
+{
+	std::vector<char> cells(mf4410::wire::ParamNameListBytes(list));
+	fuzz::Check(cells.size() == (list.size() + 1) * mf4410::wire::kParamNameCellBytes, "one cell per name and an end");
+	mf4410::wire::WriteParamNameList(info, list, cells.data());
+	for (const std::uint16_t index : list) {
+		for (std::size_t p = 0; p < mf4410::wire::kParamPropCount; ++p) {
+			const auto prop = mf4410::wire::FindParamProp(mf4410::wire::kParamPropTable[p].name);
+			fuzz::Check(prop.has_value(), "every property of the table is found");
+			std::vector<std::byte> value(kPropBytes[static_cast<std::size_t>(*prop)]);
+			mf4410::wire::WriteParamProp(info.params[index], *prop, value.data());
+		}
+	}
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const auto part = fuzz::DataPart("GETSYSINFO", fuzz::AsBytes(data, size));
-  if (!part) return 0;
-  const std::optional<mf4410::wire::SysInfo> info = mf4410::wire::DecodeSysInfo(*part);
-  if (!info) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+	const auto part = fuzz::DataPart("GETSYSINFO", fuzz::AsBytes(data, size));
+	if (!part)
+		return 0;
+	const std::optional<mf4410::wire::SysInfo> info = mf4410::wire::DecodeSysInfo(*part);
+	if (!info)
+		return 0;
 
-  const std::size_t params = info->params.size();
-  auto indices_valid = [params](const mf4410::wire::ParamIndexList &list) {
-    for (const std::uint16_t index : list)
-      if (index >= params) return false;
-    return true;
-  };
-  for (const mf4410::wire::SlotInfo &slot : info->slots) {
-    fuzz::Check(indices_valid(slot.board_params), "board indices name descriptors");
-    CheckAnswers(*info, slot.board_params);
-    for (const mf4410::wire::ChanInfo &channel : slot.channels) {
-      fuzz::Check(indices_valid(channel.params), "channel indices name descriptors");
-      CheckAnswers(*info, channel.params);
-    }
-  }
-  return 0;
+	const std::size_t params = info->params.size();
+	auto indices_valid = [params](const mf4410::wire::ParamIndexList &list) {
+		for (const std::uint16_t index : list)
+			if (index >= params)
+				return false;
+		return true;
+	};
+	for (const mf4410::wire::SlotInfo &slot : info->slots) {
+		fuzz::Check(indices_valid(slot.board_params), "board indices name descriptors");
+		CheckAnswers(*info, slot.board_params);
+		for (const mf4410::wire::ChanInfo &channel : slot.channels) {
+			fuzz::Check(indices_valid(channel.params), "channel indices name descriptors");
+			CheckAnswers(*info, channel.params);
+		}
+	}
+	return 0;
 }

@@ -12,32 +12,40 @@
 
 namespace {
 
-void CheckValue(const mf4410::wire::SysPropDesc &row, const mf4410::wire::SysPropValue &value) {
-  const auto *text = std::get_if<std::string>(&value);
-  fuzz::Check((text != nullptr) == row.is_text(), "value has the row's form");
-  if (!text) return;
-  fuzz::Check(text->find('\0') == std::string::npos, "text stops at a NUL");
-  if (row.get_command == "GETSYSNAME")
-    fuzz::Check(text->size() <= mf4410::wire::kSysNameChars, "system name cut to its length");
-  if (!row.encode) return;
-  // A text read back is written unchanged.
-  const std::vector<std::byte> encoded = row.encode(value);
-  fuzz::Check(encoded.size() == text->size(), "text encodes to its own bytes");
+void CheckValue(const mf4410::wire::SysPropDesc &row, const mf4410::wire::SysPropValue &value)
+{
+	const auto *text = std::get_if<std::string>(&value);
+	fuzz::Check((text != nullptr) == row.is_text(), "value has the row's form");
+	if (!text)
+		return;
+	fuzz::Check(text->find('\0') == std::string::npos, "text stops at a NUL");
+	if (row.get_command == "GETSYSNAME")
+		fuzz::Check(text->size() <= mf4410::wire::kSysNameChars, "system name cut to its length");
+	if (!row.encode)
+		return;
+	// A text read back is written unchanged.
+	const std::vector<std::byte> encoded = row.encode(value);
+	fuzz::Check(encoded.size() == text->size(), "text encodes to its own bytes");
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  if (size == 0) return 0;
-  const mf4410::wire::CommandDesc &command = mf4410::wire::kCommandTable[data[0] % mf4410::wire::kCommandCount];
-  const std::span<const std::byte> reply = fuzz::AsBytes(data + 1, size - 1);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+	if (size == 0)
+		return 0;
+	const mf4410::wire::CommandDesc &command = mf4410::wire::kCommandTable[data[0] % mf4410::wire::kCommandCount];
+	const std::span<const std::byte> reply = fuzz::AsBytes(data + 1, size - 1);
 
-  for (const mf4410::wire::SysPropDesc &row : mf4410::wire::kSysPropTable) {
-    if (!row.decode || row.get_command != command.name) continue;
-    const auto part = fuzz::DataPart(row.get_command, reply);
-    if (!part) return 0;
-    const std::optional<mf4410::wire::SysPropValue> value = row.decode(*part);
-    if (value) CheckValue(row, *value);
-  }
-  return 0;
+	for (const mf4410::wire::SysPropDesc &row : mf4410::wire::kSysPropTable) {
+		if (!row.decode || row.get_command != command.name)
+			continue;
+		const auto part = fuzz::DataPart(row.get_command, reply);
+		if (!part)
+			return 0;
+		const std::optional<mf4410::wire::SysPropValue> value = row.decode(*part);
+		if (value)
+			CheckValue(row, *value);
+	}
+	return 0;
 }

@@ -20,52 +20,55 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitLoad = 3;
 
-int usage() {
-  std::fprintf(stderr, "usage: regsvr [-u] MODULE\n");
-  return kExitUsage;
+int usage()
+{
+	std::fprintf(stderr, "usage: regsvr [-u] MODULE\n");
+	return kExitUsage;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-  bool unregister = false;
-  const char* module = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-u") == 0 && !unregister) {
-      unregister = true;
-    } else if (argv[i][0] == '-' || module) {
-      return usage();
-    } else {
-      module = argv[i];
-    }
-  }
-  if (!module) return usage();
+int main(int argc, char **argv)
+{
+	bool unregister = false;
+	const char *module = nullptr;
+	for (int i = 1; i < argc; ++i) {
+		if (std::strcmp(argv[i], "-u") == 0 && !unregister) {
+			unregister = true;
+		} else if (argv[i][0] == '-' || module) {
+			return usage();
+		} else {
+			module = argv[i];
+		}
+	}
+	if (!module)
+		return usage();
 
-  // A bare name would make dlopen search the library path; the module is
-  // the file named on the command line.
-  char resolved[PATH_MAX];
-  if (!realpath(module, resolved)) {
-    std::fprintf(stderr, "regsvr: cannot find %s: %s\n", module, std::strerror(errno));
-    return kExitLoad;
-  }
-  void* handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    std::fprintf(stderr, "regsvr: cannot load %s: %s\n", resolved, dlerror());
-    return kExitLoad;
-  }
-  const char* entry_name = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-  auto entry = reinterpret_cast<automation::DllRegisterServerFn>(dlsym(handle, entry_name));
-  if (!entry) {
-    std::fprintf(stderr, "regsvr: %s does not export %s\n", resolved, entry_name);
-    return kExitLoad;
-  }
-  const automation::HRESULT hr = entry();
-  if (automation::FAILED(hr)) {
-    const std::string detail = automation::last_error_text();
-    std::fprintf(stderr, "regsvr: %s in %s failed: %s%s%s\n", entry_name, resolved,
-                 automation::hresult_text(hr).c_str(), detail.empty() ? "" : ": ", detail.c_str());
-    return kExitFailed;
-  }
-  std::printf("regsvr: %s in %s succeeded.\n", entry_name, resolved);
-  return 0;
+	// A bare name would make dlopen search the library path; the module is
+	// the file named on the command line.
+	char resolved[PATH_MAX];
+	if (!realpath(module, resolved)) {
+		std::fprintf(stderr, "regsvr: cannot find %s: %s\n", module, std::strerror(errno));
+		return kExitLoad;
+	}
+	void *handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
+	if (!handle) {
+		std::fprintf(stderr, "regsvr: cannot load %s: %s\n", resolved, dlerror());
+		return kExitLoad;
+	}
+	const char *entry_name = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+	auto entry = reinterpret_cast<automation::DllRegisterServerFn>(dlsym(handle, entry_name));
+	if (!entry) {
+		std::fprintf(stderr, "regsvr: %s does not export %s\n", resolved, entry_name);
+		return kExitLoad;
+	}
+	const automation::HRESULT hr = entry();
+	if (automation::FAILED(hr)) {
+		const std::string detail = automation::last_error_text();
+		std::fprintf(stderr, "regsvr: %s in %s failed: %s%s%s\n", entry_name, resolved,
+		             automation::hresult_text(hr).c_str(), detail.empty() ? "" : ": ", detail.c_str());
+		return kExitFailed;
+	}
+	std::printf("regsvr: %s in %s succeeded.\n", entry_name, resolved);
+	return 0;
 }

@@ -10,9 +10,9 @@ namespace automation {
 namespace {
 
 struct CodeText {
-  HRESULT hr;
-  const char* name;
-  const char* text;
+	HRESULT hr;
+	const char *name;
+	const char *text;
 };
 
 constexpr std::array kCodes{
@@ -61,27 +61,36 @@ constexpr std::array kCodes{
 
 thread_local std::string last_error;
 
-}  // namespace
+} // namespace
 
-std::string hresult_text(HRESULT hr) {
-  for (const CodeText& c : kCodes) {
-    if (c.hr == hr) return std::string(c.name) + " (" + c.text + ")";
-  }
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
-  return hex;
+std::string hresult_text(HRESULT hr)
+{
+	for (const CodeText &c : kCodes) {
+		if (c.hr == hr)
+			return std::string(c.name) + " (" + c.text + ")";
+	}
+	char hex[16];
+	std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
+	return hex;
 }
 
-std::string last_error_text() { return last_error; }
+std::string last_error_text()
+{
+	return last_error;
+}
 
 namespace detail {
 
-HRESULT fail(HRESULT hr, std::string text) {
-  last_error = std::move(text);
-  return hr;
+HRESULT fail(HRESULT hr, std::string text)
+{
+	last_error = std::move(text);
+	return hr;
 }
 
-void clear_last_error() { last_error.clear(); }
+void clear_last_error()
+{
+	last_error.clear();
+}
 
-}  // namespace detail
-}  // namespace automation
+} // namespace detail
+} // namespace automation

@@ -13,6 +13,6 @@ namespace automation::detail {
 HRESULT fail(HRESULT hr, std::string text);
 void clear_last_error();
 
-}  // namespace automation::detail
+} // namespace automation::detail
 
 #endif

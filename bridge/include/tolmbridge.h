@@ -31,11 +31,11 @@ typedef int32_t TolmHvResult;
 /* Result codes of the library's own; any other non-zero result is the Mf4410Status of the
  * forwarded call, unchanged, and TOLMHVGetError gives its text. */
 enum {
-    TOLMHV_OK = 0,                      /* success */
-    TOLMHV_SYSTEM_NOT_FOUND = 4098,     /* the name is not registered; mf4410lib was not called */
-    TOLMHV_INIT_SYSTEM_FAILED = 4100,   /* name registered or too long, or the login failed */
-    TOLMHV_DEINIT_SYSTEM_FAILED = 4101, /* the logout returned a negative value; still registered */
-    TOLMHV_NOT_SUPPORTED = 4102         /* TOLMHVSetBdParam: board parameters cannot be written */
+	TOLMHV_OK = 0,                      /* success */
+	TOLMHV_SYSTEM_NOT_FOUND = 4098,     /* the name is not registered; mf4410lib was not called */
+	TOLMHV_INIT_SYSTEM_FAILED = 4100,   /* name registered or too long, or the login failed */
+	TOLMHV_DEINIT_SYSTEM_FAILED = 4101, /* the logout returned a negative value; still registered */
+	TOLMHV_NOT_SUPPORTED = 4102         /* TOLMHVSetBdParam: board parameters cannot be written */
 };
 
 /* Size of a system name with its NUL: a name has at most 79 characters. */
@@ -78,9 +78,8 @@ TOLMBRIDGE_API const char *TOLMHVGetError(const char *systemName);
  * long (nothing is logged in then), when the login fails, or when the table cannot take the
  * name (the new session is logged out again).
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVInitSystem(const char *systemName, int32_t linkType,
-                                             const void *address, const char *userName,
-                                             const char *password);
+TOLMBRIDGE_API TolmHvResult TOLMHVInitSystem(const char *systemName, int32_t linkType, const void *address,
+                                             const char *userName, const char *password);
 
 /*
  * Logs a system out and forgets its name.
@@ -108,16 +107,16 @@ TOLMBRIDGE_API TolmHvResult TOLMHVDeinitSystem(const char *systemName);
  * slot: in. n: in, number of channels. channels: in, n channel numbers.
  * names: out, room for n cells of 12 bytes; cell i receives the name of channels[i] and a NUL.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetChName(const char *systemName, uint16_t slot, uint16_t n,
-                                            const uint16_t *channels, char (*names)[12]);
+TOLMBRIDGE_API TolmHvResult TOLMHVGetChName(const char *systemName, uint16_t slot, uint16_t n, const uint16_t *channels,
+                                            char (*names)[12]);
 
 /*
  * Gives channels a new name.
  * slot: in. n: in, number of channels. channels: in, n channel numbers.
  * name: in, NUL-terminated, the one name for all of them.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVSetChName(const char *systemName, uint16_t slot, uint16_t n,
-                                            const uint16_t *channels, const char *name);
+TOLMBRIDGE_API TolmHvResult TOLMHVSetChName(const char *systemName, uint16_t slot, uint16_t n, const uint16_t *channels,
+                                            const char *name);
 
 /*
  * Lists the parameters of a channel.
@@ -125,25 +124,23 @@ TOLMBRIDGE_API TolmHvResult TOLMHVSetChName(const char *systemName, uint16_t slo
  * paramNameList: out, receives a malloc'ed block of 10-byte cells, one name and its NUL in
  *                each, closed by a cell whose first byte is 0; the caller frees it.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetChParamInfo(const char *systemName, uint16_t slot,
-                                                 uint16_t channel, char **paramNameList);
+TOLMBRIDGE_API TolmHvResult TOLMHVGetChParamInfo(const char *systemName, uint16_t slot, uint16_t channel,
+                                                 char **paramNameList);
 
 /*
  * Reads one property of a channel parameter ("Type", "Mode", "Minval", "Unit", ...).
  * slot, channel: in. paramName, propName: in, NUL-terminated.
  * value: out, a value cell, or a text buffer for a text property.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetChParamProp(const char *systemName, uint16_t slot,
-                                                 uint16_t channel, const char *paramName,
-                                                 const char *propName, void *value);
+TOLMBRIDGE_API TolmHvResult TOLMHVGetChParamProp(const char *systemName, uint16_t slot, uint16_t channel,
+                                                 const char *paramName, const char *propName, void *value);
 
 /*
  * Reads one parameter of several channels.
  * slot: in. paramName: in, NUL-terminated. n: in, number of channels. channels: in, n numbers.
  * values: out, room for n value cells, cell i for channels[i].
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetChParam(const char *systemName, uint16_t slot,
-                                             const char *paramName, uint16_t n,
+TOLMBRIDGE_API TolmHvResult TOLMHVGetChParam(const char *systemName, uint16_t slot, const char *paramName, uint16_t n,
                                              const uint16_t *channels, void *values);
 
 /*
@@ -151,8 +148,7 @@ TOLMBRIDGE_API TolmHvResult TOLMHVGetChParam(const char *systemName, uint16_t sl
  * slot: in. paramName: in, NUL-terminated. n: in, number of channels. channels: in, n numbers.
  * value: in, one value cell for all the channels.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVSetChParam(const char *systemName, uint16_t slot,
-                                             const char *paramName, uint16_t n,
+TOLMBRIDGE_API TolmHvResult TOLMHVSetChParam(const char *systemName, uint16_t slot, const char *paramName, uint16_t n,
                                              const uint16_t *channels, const void *value);
 
 /* ---- Boards and crate map ---- */
@@ -167,44 +163,39 @@ TOLMBRIDGE_API TolmHvResult TOLMHVSetChParam(const char *systemName, uint16_t sl
  * A failure of the composition read is returned as its status; the identity outputs are then
  * already written.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVTestBdPresence(const char *systemName, uint16_t slot,
-                                                 uint16_t *nrOfCh, char *model,
-                                                 char *description, uint16_t *serNum,
-                                                 uint8_t *fwMinor, uint8_t *fwMajor);
+TOLMBRIDGE_API TolmHvResult TOLMHVTestBdPresence(const char *systemName, uint16_t slot, uint16_t *nrOfCh, char *model,
+                                                 char *description, uint16_t *serNum, uint8_t *fwMinor,
+                                                 uint8_t *fwMajor);
 
 /*
  * Lists the parameters of a board.
  * slot: in. paramNameList: out, as for TOLMHVGetChParamInfo; the caller frees it.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetBdParamInfo(const char *systemName, uint16_t slot,
-                                                 char **paramNameList);
+TOLMBRIDGE_API TolmHvResult TOLMHVGetBdParamInfo(const char *systemName, uint16_t slot, char **paramNameList);
 
 /*
  * Reads one property of a board parameter.
  * slot: in. paramName, propName: in, NUL-terminated.
  * value: out, a value cell, or a text buffer for a text property.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetBdParamProp(const char *systemName, uint16_t slot,
-                                                 const char *paramName, const char *propName,
-                                                 void *value);
+TOLMBRIDGE_API TolmHvResult TOLMHVGetBdParamProp(const char *systemName, uint16_t slot, const char *paramName,
+                                                 const char *propName, void *value);
 
 /*
  * Reads one parameter of several boards.
  * n: in, number of slots. slots: in, n slot numbers. paramName: in, NUL-terminated.
  * values: out, room for n value cells, cell i for slots[i].
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetBdParam(const char *systemName, uint16_t n,
-                                             const uint16_t *slots, const char *paramName,
-                                             void *values);
+TOLMBRIDGE_API TolmHvResult TOLMHVGetBdParam(const char *systemName, uint16_t n, const uint16_t *slots,
+                                             const char *paramName, void *values);
 
 /*
  * Writing a board parameter is not offered: the protocol client has no such call.
  * Sends nothing and returns TOLMHV_SYSTEM_NOT_FOUND for an unregistered name, otherwise
  * TOLMHV_NOT_SUPPORTED; a caller treats either as a failure.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVSetBdParam(const char *systemName, uint16_t n,
-                                             const uint16_t *slots, const char *paramName,
-                                             const void *value);
+TOLMBRIDGE_API TolmHvResult TOLMHVSetBdParam(const char *systemName, uint16_t n, const uint16_t *slots,
+                                             const char *paramName, const void *value);
 
 /*
  * The board in every slot, with its channel count.
@@ -219,9 +210,8 @@ TOLMBRIDGE_API TolmHvResult TOLMHVSetBdParam(const char *systemName, uint16_t n,
  * any other result but TOLMHV_SYSTEM_NOT_FOUND the five places of the crate-map lists hold
  * NULL and nrOfChList is untouched; nothing needs freeing.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetCrateMap(const char *systemName, uint16_t *nrOfSlots,
-                                              uint16_t **nrOfChList, char **models,
-                                              char **descriptions, uint16_t **serNums,
+TOLMBRIDGE_API TolmHvResult TOLMHVGetCrateMap(const char *systemName, uint16_t *nrOfSlots, uint16_t **nrOfChList,
+                                              char **models, char **descriptions, uint16_t **serNums,
                                               uint8_t **fwMinors, uint8_t **fwMajors);
 
 /* ---- System properties and commands ---- */
@@ -231,8 +221,7 @@ TOLMBRIDGE_API TolmHvResult TOLMHVGetCrateMap(const char *systemName, uint16_t *
  * count: out, number of names. names: out, a malloc'ed block of count texts with their NUL,
  * back to back; the caller frees it.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetExecCommList(const char *systemName, uint16_t *count,
-                                                  char **names);
+TOLMBRIDGE_API TolmHvResult TOLMHVGetExecCommList(const char *systemName, uint16_t *count, char **names);
 
 /*
  * Runs a crate command ("Kill", "ClearAlarm").
@@ -245,29 +234,26 @@ TOLMBRIDGE_API TolmHvResult TOLMHVExecComm(const char *systemName, const char *c
  * count: out, number of names. names: out, a malloc'ed block of count texts with their NUL,
  * back to back; the caller frees it.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetSysPropList(const char *systemName, uint16_t *count,
-                                                 char **names);
+TOLMBRIDGE_API TolmHvResult TOLMHVGetSysPropList(const char *systemName, uint16_t *count, char **names);
 
 /*
  * Access mode and type of a system property.
  * propName: in, NUL-terminated. mode: out (0 read-only, 2 read-write). typeCode: out.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetSysPropInfo(const char *systemName, const char *propName,
-                                                 int32_t *mode, int32_t *typeCode);
+TOLMBRIDGE_API TolmHvResult TOLMHVGetSysPropInfo(const char *systemName, const char *propName, int32_t *mode,
+                                                 int32_t *typeCode);
 
 /*
  * Reads a system property.
  * propName: in, NUL-terminated. value: out, a text buffer for a text property, else a value cell.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVGetSysProp(const char *systemName, const char *propName,
-                                             void *value);
+TOLMBRIDGE_API TolmHvResult TOLMHVGetSysProp(const char *systemName, const char *propName, void *value);
 
 /*
  * Writes a system property.
  * propName: in, NUL-terminated. value: in, a text for a text property, else a value cell.
  */
-TOLMBRIDGE_API TolmHvResult TOLMHVSetSysProp(const char *systemName, const char *propName,
-                                             const void *value);
+TOLMBRIDGE_API TolmHvResult TOLMHVSetSysProp(const char *systemName, const char *propName, const void *value);
 
 #ifdef __cplusplus
 }

@@ -13,36 +13,36 @@ constexpr uint32_t kChannelCountMask = 0xFFFF; // low 16 bits of a board word
 
 Mf4410Status Composition::read(Mf4410Handle handle) noexcept
 {
-    uint16_t *crate_words = nullptr;
-    uint32_t *board_words = nullptr;
-    const Mf4410Status status = Mf4410GetSysComp(handle, &crate_count_, &crate_words, &board_words);
-    // Taken over whatever the status, so that nothing the call left behind can leak.
-    crate_words_.reset(crate_words);
-    board_words_.reset(board_words);
-    if (status != 0)
-        crate_count_ = 0;
-    return status;
+	uint16_t *crate_words = nullptr;
+	uint32_t *board_words = nullptr;
+	const Mf4410Status status = Mf4410GetSysComp(handle, &crate_count_, &crate_words, &board_words);
+	// Taken over whatever the status, so that nothing the call left behind can leak.
+	crate_words_.reset(crate_words);
+	board_words_.reset(board_words);
+	if (status != 0)
+		crate_count_ = 0;
+	return status;
 }
 
 uint16_t Composition::channel_count(std::size_t slot) const noexcept
 {
-    if (crate_count_ == 0 || !crate_words_ || !board_words_)
-        return 0;
-    const std::size_t crate0_boards = crate_words_.get()[0] & kBoardCountMask;
-    if (slot >= crate0_boards)
-        return 0;
-    return static_cast<uint16_t>(board_words_.get()[slot] & kChannelCountMask);
+	if (crate_count_ == 0 || !crate_words_ || !board_words_)
+		return 0;
+	const std::size_t crate0_boards = crate_words_.get()[0] & kBoardCountMask;
+	if (slot >= crate0_boards)
+		return 0;
+	return static_cast<uint16_t>(board_words_.get()[slot] & kChannelCountMask);
 }
 
 MallocPtr<uint16_t> Composition::channel_counts(std::size_t slot_count) const noexcept
 {
-    const std::size_t entries = std::max<std::size_t>(slot_count, 1);
-    MallocPtr<uint16_t> counts(static_cast<uint16_t *>(std::malloc(entries * sizeof(uint16_t))));
-    if (!counts)
-        return counts;
-    for (std::size_t slot = 0; slot < slot_count; ++slot)
-        counts.get()[slot] = channel_count(slot);
-    return counts;
+	const std::size_t entries = std::max<std::size_t>(slot_count, 1);
+	MallocPtr<uint16_t> counts(static_cast<uint16_t *>(std::malloc(entries * sizeof(uint16_t))));
+	if (!counts)
+		return counts;
+	for (std::size_t slot = 0; slot < slot_count; ++slot)
+		counts.get()[slot] = channel_count(slot);
+	return counts;
 }
 
 } // namespace tolm

@@ -7,7 +7,7 @@
 namespace tolm {
 
 struct FreeDeleter {
-    void operator()(void *block) const noexcept { std::free(block); }
+	void operator()(void *block) const noexcept { std::free(block); }
 };
 
 // A list allocated with malloc, the allocator that every library and caller of the system

@@ -24,8 +24,8 @@ bool is_absent_strict(const automation::VARIANT &v);
 
 // Which part of a slot a call addresses: the board (no channel) or one channel.
 struct Target {
-    std::uint16_t slot;
-    std::optional<std::uint16_t> channel;
+	std::uint16_t slot;
+	std::optional<std::uint16_t> channel;
 };
 
 // The Target of Slot and an optional Channel: VT_I2 and VT_I4 give their low
@@ -36,8 +36,8 @@ std::optional<Target> target_of(automation::SHORT slot, const automation::VARIAN
 
 // A new parameter value in the two forms that a write can send.
 struct ValueForms {
-    float single;
-    std::int32_t integer;
+	float single;
+	std::int32_t integer;
 };
 
 // VT_I2/VT_I4 give the value and its float; VT_R4 the value and its
@@ -67,6 +67,6 @@ automation::HRESULT make_text_array(const std::vector<std::string> &names, autom
 // The same for 16-bit integers (VT_ARRAY | VT_I2).
 automation::HRESULT make_short_array(const std::vector<automation::SHORT> &values, automation::VARIANT *out);
 
-}  // namespace tenvolt
+} // namespace tenvolt
 
 #endif

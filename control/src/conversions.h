@@ -50,8 +50,8 @@ std::optional<std::uint16_t> channel_from_floating(double value);
 // How the control carries a system-property value, by the library's type code.
 enum class SystemValueKind { Text, Single, Int16, Int32, Boolean };
 struct SystemPropertyKind {
-    std::int32_t property_type;  // an hvSystemPropertyType value
-    SystemValueKind kind;
+	std::int32_t property_type; // an hvSystemPropertyType value
+	SystemValueKind kind;
 };
 std::optional<SystemPropertyKind> system_property_kind(std::int32_t type_code);
 
@@ -60,9 +60,9 @@ std::optional<SystemPropertyKind> system_property_kind(std::int32_t type_code);
 template <class T>
 T cell_as(const void *bytes)
 {
-    T value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+	T value;
+	std::memcpy(&value, bytes, sizeof value);
+	return value;
 }
 
 // The names of a NameBlock: count NUL-terminated texts back to back.
@@ -72,6 +72,6 @@ std::vector<std::string> split_name_block(const char *block, std::uint16_t count
 // ended by a cell whose first byte is 0.
 std::vector<std::string> split_param_name_list(const char *list);
 
-}  // namespace tenvolt
+} // namespace tenvolt
 
 #endif

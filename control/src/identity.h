@@ -33,18 +33,18 @@ inline constexpr int kRegistryScriptResource = 103;
 
 enum hvMode : std::int32_t { hvReadOnly = 0, hvWriteOnly = 1, hvReadWrite = 2 };
 enum hvParameterType : std::int32_t {
-    hvNumeric = 0,
-    hvOnOff = 1,
-    hvChannelStatus = 2,
-    hvBoardStatus = 3,
+	hvNumeric = 0,
+	hvOnOff = 1,
+	hvChannelStatus = 2,
+	hvBoardStatus = 3,
 };
 enum hvConnectionType : std::int32_t { hvTCPIP = 0, hvRS232 = 1, hvKORBUS = 2 };
 enum hvSystemPropertyType : std::int32_t {
-    hvString = 0,
-    hvSingle = 1,
-    hvInteger = 2,
-    hvLong = 3,
-    hvBoolean = 4,
+	hvString = 0,
+	hvSingle = 1,
+	hvInteger = 2,
+	hvLong = 3,
+	hvBoolean = 4,
 };
 
 // Dispatch ids of IHVPowerSupply; 2, 7, 9 and 10 are not used.
@@ -66,8 +66,8 @@ inline constexpr std::int32_t SystemPropertyValue = 18;
 inline constexpr std::int32_t Commands = 19;
 inline constexpr std::int32_t Execute = 20;
 inline constexpr std::int32_t NumberOfSlots = 21;
-}  // namespace dispid
+} // namespace dispid
 
-}  // namespace tenvolt
+} // namespace tenvolt
 
 #endif

@@ -11,6 +11,6 @@ void module_lock();
 void module_unlock();
 long module_lock_count();
 
-}  // namespace tenvolt
+} // namespace tenvolt
 
 #endif

@@ -33,32 +33,30 @@
 namespace tenvolt {
 
 struct ScriptValue {
-    std::string name;
-    std::string text;
+	std::string name;
+	std::string text;
 };
 
 struct ScriptKey {
-    std::string name;
-    bool force_remove = false;
-    bool no_remove = false;
-    std::optional<std::string> default_value;
-    std::vector<ScriptValue> values;
-    std::vector<ScriptKey> subkeys;
+	std::string name;
+	bool force_remove = false;
+	bool no_remove = false;
+	std::optional<std::string> default_value;
+	std::vector<ScriptValue> values;
+	std::vector<ScriptKey> subkeys;
 };
 
 // The keys of the class root, as the script text of the module holds them.
 // Returns nullopt (and the reason in `error`) when the text is malformed.
-std::optional<std::vector<ScriptKey>> parse_registry_script(std::string_view text,
-                                                            std::string &error);
+std::optional<std::vector<ScriptKey>> parse_registry_script(std::string_view text, std::string &error);
 
 // Every occurrence of `placeholder` in `text` replaced by `replacement`.
-std::string replace_all(std::string_view text, std::string_view placeholder,
-                        std::string_view replacement);
+std::string replace_all(std::string_view text, std::string_view placeholder, std::string_view replacement);
 
 // The registration script of HVPowerSupply (module data, resource 103 of
 // type "REGISTRY"), with the placeholder %MODULE% for the module's path.
 std::string_view hvpowersupply_registry_script();
 
-}  // namespace tenvolt
+} // namespace tenvolt
 
 #endif

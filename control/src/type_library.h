@@ -11,6 +11,6 @@ namespace tenvolt {
 // in slot order, each bound to the function that implements it.
 const automation::TypeLibDesc &type_library();
 
-}  // namespace tenvolt
+} // namespace tenvolt
 
 #endif

@@ -33,8 +33,7 @@ Form *formOf(QWidget *widget)
 class ValidateHook : public QObject
 {
 public:
-	ValidateHook(QWidget *control, std::function<void()> handler)
-		: QObject(control), handler_(std::move(handler))
+	ValidateHook(QWidget *control, std::function<void()> handler) : QObject(control), handler_(std::move(handler))
 	{
 		setObjectName(kName);
 	}

@@ -22,10 +22,17 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-	{"home", Qt::Key_Home},   {"end", Qt::Key_End},     {"left", Qt::Key_Left},
-	{"right", Qt::Key_Right}, {"up", Qt::Key_Up},       {"down", Qt::Key_Down},
-	{"tab", Qt::Key_Tab},     {"enter", Qt::Key_Return}, {"esc", Qt::Key_Escape},
-	{"delete", Qt::Key_Delete}, {"backspace", Qt::Key_Backspace},
+    {"home", Qt::Key_Home},
+    {"end", Qt::Key_End},
+    {"left", Qt::Key_Left},
+    {"right", Qt::Key_Right},
+    {"up", Qt::Key_Up},
+    {"down", Qt::Key_Down},
+    {"tab", Qt::Key_Tab},
+    {"enter", Qt::Key_Return},
+    {"esc", Qt::Key_Escape},
+    {"delete", Qt::Key_Delete},
+    {"backspace", Qt::Key_Backspace},
 };
 
 Stroke characterStroke(QChar c, Qt::KeyboardModifiers modifiers)

@@ -13,8 +13,7 @@ namespace voltaryx::forms {
  */
 
 /* The stored text, or `fallback` when the key is absent. */
-QString GetSetting(const QString &app, const QString &section, const QString &key,
-                   const QString &fallback = QString());
+QString GetSetting(const QString &app, const QString &section, const QString &key, const QString &fallback = QString());
 
 /* Stores a text; false when the store could not be written. */
 bool SaveSetting(const QString &app, const QString &section, const QString &key, const QString &value);

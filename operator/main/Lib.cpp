@@ -10,18 +10,18 @@ namespace voltaryx::Lib {
 namespace {
 
 constexpr std::array<widgets::OleColor, kPaletteSize> kPalette{
-	0x00FF00, // green
-	0x00FFFF, // yellow
-	0x0000FF, // red
-	0xFF0000, // blue
-	0xFFFFFF, // white
-	0xFFFF00, // cyan
-	0xFF00FF, // magenta
-	0x0080FF, // orange
-	0xC0C0C0, // light grey
-	0xC0FFFF, // light yellow
-	0xC0FFC0, // light green
-	0xC0C0FF, // light red
+    0x00FF00, // green
+    0x00FFFF, // yellow
+    0x0000FF, // red
+    0xFF0000, // blue
+    0xFFFFFF, // white
+    0xFFFF00, // cyan
+    0xFF00FF, // magenta
+    0x0080FF, // orange
+    0xC0C0C0, // light grey
+    0xC0FFFF, // light yellow
+    0xC0FFC0, // light green
+    0xC0C0FF, // light red
 };
 
 // Channel status bits.

@@ -27,10 +27,9 @@ struct PanelClass {
 };
 
 constexpr PanelClass kPanelClasses[] = {
-	{"R4311", "frmR4311"},   {"R2043", "frmR2043"},   {"R4810", "frmR4810"}, {"R4811", "frmR4810"},
-	{"R4812", "frmR4810"},   {"R4813", "frmR4810"},   {"R4814", "frmR4810"}, {"R4815", "frmR4810"},
-	{"R4816", "frmR4810"},   {"R4817", "frmR4810"},   {"R4818", "frmR4810"}, {"R4620E", "frmR4620E"},
-	{"R4620", "frmR4620"},
+    {"R4311", "frmR4311"}, {"R2043", "frmR2043"},   {"R4810", "frmR4810"}, {"R4811", "frmR4810"}, {"R4812", "frmR4810"},
+    {"R4813", "frmR4810"}, {"R4814", "frmR4810"},   {"R4815", "frmR4810"}, {"R4816", "frmR4810"}, {"R4817", "frmR4810"},
+    {"R4818", "frmR4810"}, {"R4620E", "frmR4620E"}, {"R4620", "frmR4620"},
 };
 
 constexpr char kGraphClass[] = "frmGraph";
@@ -56,12 +55,12 @@ constexpr int kSlotPitch = 375;
 constexpr int kSlotWidth = 2160;
 constexpr int kSlotHeight = 345;
 
-constexpr int kLamp = 300;          // side of a small lamp
-constexpr int kBigLamp = 900;       // side of the "Channel On" lamp
+constexpr int kLamp = 300;    // side of a small lamp
+constexpr int kBigLamp = 900; // side of the "Channel On" lamp
 constexpr int kLabelHeight = 240;
 constexpr int kColumn[] = {240, 1140, 2040}; // lamps of the three-lamp rows
-constexpr int kAboveWidth = 900;    // a label above its lamp, centred on it
-constexpr int kRightLamp = 2940;    // the lamps at the right of their rows
+constexpr int kAboveWidth = 900;             // a label above its lamp, centred on it
+constexpr int kRightLamp = 2940;             // the lamps at the right of their rows
 constexpr int kBesideGap = 60;
 
 // A label above a lamp at `left`, `top` (the lamp's top).
@@ -161,15 +160,20 @@ void Main::buildFrontPanel()
 	const auto above = Qt::AlignHCenter | Qt::AlignBottom;
 	const auto beside = Qt::AlignLeft | Qt::AlignVCenter;
 
-	ledOVC = addLamp(QStringLiteral("ledOVC"), QStringLiteral("OVC"), lampAt(kColumn[0], kRowA), labelAbove(kColumn[0], kRowA), above);
-	ledUNV = addLamp(QStringLiteral("ledUNV"), QStringLiteral("UNV"), lampAt(kColumn[1], kRowA), labelAbove(kColumn[1], kRowA), above);
+	ledOVC = addLamp(QStringLiteral("ledOVC"), QStringLiteral("OVC"), lampAt(kColumn[0], kRowA),
+	                 labelAbove(kColumn[0], kRowA), above);
+	ledUNV = addLamp(QStringLiteral("ledUNV"), QStringLiteral("UNV"), lampAt(kColumn[1], kRowA),
+	                 labelAbove(kColumn[1], kRowA), above);
 	ledChkPass = addLamp(QStringLiteral("ledChkPass"), QStringLiteral("Chk Pass"), lampAt(kColumn[2], kRowA),
 	                     labelAbove(kColumn[2], kRowA), above);
-	ledChOn = addLamp(QStringLiteral("ledChOn"), QStringLiteral("Channel On"), lampAt(kRightLamp, kRowA - 240, kBigLamp),
-	                  labelBeside(kRightLamp, kRowA - 240, kBigLamp), beside);
+	ledChOn =
+	    addLamp(QStringLiteral("ledChOn"), QStringLiteral("Channel On"), lampAt(kRightLamp, kRowA - 240, kBigLamp),
+	            labelBeside(kRightLamp, kRowA - 240, kBigLamp), beside);
 
-	ledTrip = addLamp(QStringLiteral("ledTrip"), QStringLiteral("Trip"), lampAt(kColumn[0], kRowB), labelAbove(kColumn[0], kRowB), above);
-	ledOVV = addLamp(QStringLiteral("ledOVV"), QStringLiteral("OVV"), lampAt(kColumn[1], kRowB), labelAbove(kColumn[1], kRowB), above);
+	ledTrip = addLamp(QStringLiteral("ledTrip"), QStringLiteral("Trip"), lampAt(kColumn[0], kRowB),
+	                  labelAbove(kColumn[0], kRowB), above);
+	ledOVV = addLamp(QStringLiteral("ledOVV"), QStringLiteral("OVV"), lampAt(kColumn[1], kRowB),
+	                 labelAbove(kColumn[1], kRowB), above);
 	ledRstFlag = addLamp(QStringLiteral("ledRstFlag"), QStringLiteral("Rst Flag"), lampAt(kColumn[2], kRowB),
 	                     labelAbove(kColumn[2], kRowB), above);
 
@@ -190,9 +194,12 @@ void Main::buildFrontPanel()
 	ledLocEna = addLamp(QStringLiteral("ledLocEna"), QStringLiteral("Local Enable"), lampAt(kRightLamp, kSwitchRow),
 	                    labelBeside(kRightLamp, kSwitchRow), beside);
 
-	ledVSel = addLamp(QStringLiteral("ledVSel"), QStringLiteral("VSel"), lampAt(kColumn[0], kRowC), labelAbove(kColumn[0], kRowC), above);
-	ledISel = addLamp(QStringLiteral("ledISel"), QStringLiteral("ISel"), lampAt(kColumn[1], kRowC), labelAbove(kColumn[1], kRowC), above);
-	ledKill = addLamp(QStringLiteral("ledKill"), QStringLiteral("Kill"), lampAt(kColumn[2], kRowC), labelAbove(kColumn[2], kRowC), above);
+	ledVSel = addLamp(QStringLiteral("ledVSel"), QStringLiteral("VSel"), lampAt(kColumn[0], kRowC),
+	                  labelAbove(kColumn[0], kRowC), above);
+	ledISel = addLamp(QStringLiteral("ledISel"), QStringLiteral("ISel"), lampAt(kColumn[1], kRowC),
+	                  labelAbove(kColumn[1], kRowC), above);
+	ledKill = addLamp(QStringLiteral("ledKill"), QStringLiteral("Kill"), lampAt(kColumn[2], kRowC),
+	                  labelAbove(kColumn[2], kRowC), above);
 	ledRemEna = addLamp(QStringLiteral("ledRemEna"), QStringLiteral("Remote Enable"), lampAt(kRightLamp, kRowC),
 	                    labelBeside(kRightLamp, kRowC), beside);
 

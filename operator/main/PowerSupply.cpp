@@ -19,8 +19,8 @@ constexpr automation::DISPID SystemPropertyValue = 18;
 
 automation::Arg text(const QString &value)
 {
-	return automation::Arg(std::u16string_view(reinterpret_cast<const char16_t *>(value.utf16()),
-	                                           static_cast<std::size_t>(value.size())));
+	return automation::Arg(
+	    std::u16string_view(reinterpret_cast<const char16_t *>(value.utf16()), static_cast<std::size_t>(value.size())));
 }
 
 automation::Arg channel(std::optional<std::int16_t> value)
@@ -82,20 +82,18 @@ void PowerSupply::Disconnect() const
 	control_.call(id::Disconnect);
 }
 
-void PowerSupply::GetCrateMap(std::int16_t *NrOfSlots, std::vector<std::int16_t> *NrOfChArray,
-                              QStringList *ModelArray, QStringList *DescriptionArray, QStringList *SerNumArray,
-                              QStringList *FwRelArray) const
+void PowerSupply::GetCrateMap(std::int16_t *NrOfSlots, std::vector<std::int16_t> *NrOfChArray, QStringList *ModelArray,
+                              QStringList *DescriptionArray, QStringList *SerNumArray, QStringList *FwRelArray) const
 {
 	automation::Variant slot_total, channels, models, descriptions, serials, releases;
 	control_.call(id::GetCrateMap,
 	              {output(NrOfSlots, slot_total), output(NrOfChArray, channels), output(ModelArray, models),
-	               output(DescriptionArray, descriptions), output(SerNumArray, serials),
-	               output(FwRelArray, releases)});
+	               output(DescriptionArray, descriptions), output(SerNumArray, serials), output(FwRelArray, releases)});
 	// Convert everything before writing anything, so a failure leaves the
 	// caller's variables as they were.
 	const std::int16_t slot_count = NrOfSlots ? automation::to_short(slot_total) : 0;
 	const std::vector<automation::SHORT> channel_counts =
-		NrOfChArray ? automation::to_shorts(channels) : std::vector<automation::SHORT>{};
+	    NrOfChArray ? automation::to_shorts(channels) : std::vector<automation::SHORT>{};
 	const QStringList model_list = ModelArray ? texts(models) : QStringList{};
 	const QStringList description_list = DescriptionArray ? texts(descriptions) : QStringList{};
 	const QStringList serial_list = SerNumArray ? texts(serials) : QStringList{};
@@ -122,14 +120,15 @@ QVariant PowerSupply::SystemPropertyValue(const QString &PropertyName) const
 QVariant PowerSupply::ParameterProperty(std::int16_t Slot, const QString &ParameterName, const QString &PropertyName,
                                         std::optional<std::int16_t> Channel) const
 {
-	return toQVariant(control_.get(id::ParameterProperty,
-	                               {automation::SHORT{Slot}, text(ParameterName), text(PropertyName), channel(Channel)}));
+	return toQVariant(control_.get(
+	    id::ParameterProperty, {automation::SHORT{Slot}, text(ParameterName), text(PropertyName), channel(Channel)}));
 }
 
 QVariant PowerSupply::ParameterValue(std::int16_t Slot, const QString &ParameterName,
                                      std::optional<std::int16_t> Channel) const
 {
-	return toQVariant(control_.get(id::ParameterValue, {automation::SHORT{Slot}, text(ParameterName), channel(Channel)}));
+	return toQVariant(
+	    control_.get(id::ParameterValue, {automation::SHORT{Slot}, text(ParameterName), channel(Channel)}));
 }
 
 void PowerSupply::setParameterValue(std::int16_t Slot, const QString &ParameterName,

@@ -84,8 +84,8 @@ frmLogin::frmLogin(Main &main) : forms::Form(&main), main_(main)
 			lblPunto[i] = new QLabel(QStringLiteral("."), client());
 			lblPunto[i]->setFont(bold);
 			lblPunto[i]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-			lblPunto[i]->setGeometry(
-				twipsRect(kFieldLeft + kOctetPitch * i + kOctetWidth, kAddressRow, kOctetPitch - kOctetWidth, kRowHeight));
+			lblPunto[i]->setGeometry(twipsRect(kFieldLeft + kOctetPitch * i + kOctetWidth, kAddressRow,
+			                                   kOctetPitch - kOctetWidth, kRowHeight));
 		}
 	}
 
@@ -175,10 +175,11 @@ void frmLogin::openSession(const QString &address)
 		} catch (const std::exception &) {
 			// Reported with the failure that led here.
 		}
-		forms::MsgBox(this,
-		              QStringLiteral("Connected to %1, but the crate could not be read; the connection has been closed.\n\n%2")
-		                  .arg(address, QString::fromLocal8Bit(failure.what())),
-		              QStringLiteral("Connect ..."));
+		forms::MsgBox(
+		    this,
+		    QStringLiteral("Connected to %1, but the crate could not be read; the connection has been closed.\n\n%2")
+		        .arg(address, QString::fromLocal8Bit(failure.what())),
+		    QStringLiteral("Connect ..."));
 		return;
 	}
 	main_.Timer1.start();

@@ -61,9 +61,9 @@ frmSplash::frmSplash()
 	lblCopyright->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 	lblCopyright->setGeometry(twipsRect(1320, 3600, 5520, 270));
 
-	for (QWidget *clickable : {static_cast<QWidget *>(Frame1), static_cast<QWidget *>(imgLogo),
-	                           static_cast<QWidget *>(lblProductName), static_cast<QWidget *>(lblVersion),
-	                           static_cast<QWidget *>(lblCopyright)})
+	for (QWidget *clickable :
+	     {static_cast<QWidget *>(Frame1), static_cast<QWidget *>(imgLogo), static_cast<QWidget *>(lblProductName),
+	      static_cast<QWidget *>(lblVersion), static_cast<QWidget *>(lblCopyright)})
 		clickable->installEventFilter(this);
 
 	Timer1.setInterval(kShowTime);
@@ -84,12 +84,30 @@ void frmSplash::Form_Load()
 	Timer1.start();
 }
 
-void frmSplash::Timer1_Timer() { dismiss(); }
-void frmSplash::Frame1_Click() { dismiss(); }
-void frmSplash::imgLogo_Click() { dismiss(); }
-void frmSplash::lblCopyright_Click() { dismiss(); }
-void frmSplash::lblProductName_Click() { dismiss(); }
-void frmSplash::lblVersion_Click() { dismiss(); }
+void frmSplash::Timer1_Timer()
+{
+	dismiss();
+}
+void frmSplash::Frame1_Click()
+{
+	dismiss();
+}
+void frmSplash::imgLogo_Click()
+{
+	dismiss();
+}
+void frmSplash::lblCopyright_Click()
+{
+	dismiss();
+}
+void frmSplash::lblProductName_Click()
+{
+	dismiss();
+}
+void frmSplash::lblVersion_Click()
+{
+	dismiss();
+}
 
 void frmSplash::keyPressEvent(QKeyEvent *event)
 {

@@ -33,9 +33,9 @@ std::size_t HVPlots::indexOf(std::int32_t position) const
 
 std::size_t HVPlots::indexOf(const QString &key) const
 {
-	const auto found = key.isEmpty() ? entries_.end()
-	                                 : std::find_if(entries_.begin(), entries_.end(),
-	                                                [&](const Entry &e) { return e.key == key; });
+	const auto found =
+	    key.isEmpty() ? entries_.end()
+	                  : std::find_if(entries_.begin(), entries_.end(), [&](const Entry &e) { return e.key == key; });
 	if (found == entries_.end())
 		throw std::out_of_range("no plot under the key \"" + key.toStdString() + "\"");
 	return static_cast<std::size_t>(found - entries_.begin());

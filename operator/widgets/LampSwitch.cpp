@@ -22,8 +22,7 @@ QColor dimmed(const QColor &color)
 
 } // namespace
 
-LampSwitch::LampSwitch(Kind kind, QWidget *parent)
-	: QAbstractButton(parent), kind_(kind)
+LampSwitch::LampSwitch(Kind kind, QWidget *parent) : QAbstractButton(parent), kind_(kind)
 {
 	setCheckable(true);
 	setKind(kind);
@@ -131,8 +130,8 @@ void LampSwitch::paintSwitch(QPainter &painter) const
 	QColor fill = on ? on_color_.darker(115) : palette().color(QPalette::Mid);
 	if (!isEnabled())
 		fill = palette().color(QPalette::Disabled, QPalette::Button);
-	painter.setPen(QPen(hasFocus() ? palette().color(QPalette::Highlight) : QColor(70, 70, 70),
-	                    hasFocus() ? 2.0 : 1.0));
+	painter.setPen(
+	    QPen(hasFocus() ? palette().color(QPalette::Highlight) : QColor(70, 70, 70), hasFocus() ? 2.0 : 1.0));
 	painter.setBrush(fill);
 	painter.drawRoundedRect(track, radius, radius);
 
@@ -178,8 +177,8 @@ void LampSwitch::paintPushSwitch(QPainter &painter) const
 	const QColor button = palette().color(QPalette::Button);
 	bevel.setColorAt(0.0, on ? button.darker(115) : button.lighter(110));
 	bevel.setColorAt(1.0, on ? button : button.darker(115));
-	painter.setPen(QPen(hasFocus() ? palette().color(QPalette::Highlight) : QColor(70, 70, 70),
-	                    hasFocus() ? 2.0 : 1.0));
+	painter.setPen(
+	    QPen(hasFocus() ? palette().color(QPalette::Highlight) : QColor(70, 70, 70), hasFocus() ? 2.0 : 1.0));
 	painter.setBrush(bevel);
 	painter.drawRoundedRect(face, 3, 3);
 

@@ -17,8 +17,15 @@ struct Prefix {
 
 // Ordered by exponent; index kUnscaled has no letter.
 constexpr std::array<Prefix, 9> kPrefixes{{
-	{-12, "p"}, {-9, "n"}, {-6, "u"}, {-3, "m"}, {0, ""},
-	{3, "k"}, {6, "M"}, {9, "G"}, {12, "T"},
+    {-12, "p"},
+    {-9, "n"},
+    {-6, "u"},
+    {-3, "m"},
+    {0, ""},
+    {3, "k"},
+    {6, "M"},
+    {9, "G"},
+    {12, "T"},
 }};
 constexpr std::size_t kUnscaled = 4;
 
@@ -129,8 +136,7 @@ QString formatNumber(double value, const QString &format)
 
 std::optional<double> parseNumber(const QString &text, const QString &format)
 {
-	static const QRegularExpression number(
-		QStringLiteral(R"(^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
+	static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
 	const QRegularExpressionMatch match = number.match(text);
 	if (!match.hasMatch())
 		return std::nullopt;

@@ -6,8 +6,7 @@
 
 namespace voltaryx::widgets {
 
-NumericField::NumericField(Mode mode, QWidget *parent)
-	: QLineEdit(parent), mode_(mode)
+NumericField::NumericField(Mode mode, QWidget *parent) : QLineEdit(parent), mode_(mode)
 {
 	setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 	setMode(mode);

@@ -41,8 +41,7 @@ std::vector<double> scaleTicks(double minimum, double maximum, int max_ticks)
 	return ticks;
 }
 
-SlideGauge::SlideGauge(Qt::Orientation orientation, QWidget *parent)
-	: QWidget(parent), orientation_(orientation)
+SlideGauge::SlideGauge(Qt::Orientation orientation, QWidget *parent) : QWidget(parent), orientation_(orientation)
 {
 	setFocusPolicy(Qt::NoFocus);
 }

@@ -130,8 +130,7 @@ void StripChart::Axis::setRange(double minimum, double maximum)
 
 // Plot -----------------------------------------------------------------------
 
-StripChart::Plot::Plot(StripChart &chart, QCPGraph *graph, Axis *axis)
-	: chart_(chart), graph_(graph), y_axis_(axis)
+StripChart::Plot::Plot(StripChart &chart, QCPGraph *graph, Axis *axis) : chart_(chart), graph_(graph), y_axis_(axis)
 {
 	setLineColor(kDefaultLine);
 }
@@ -149,8 +148,8 @@ void StripChart::Plot::setLineColor(const QColor &color)
 
 void StripChart::Plot::setYAxis(Axis *axis)
 {
-	const auto owned = std::find_if(chart_.axes_.begin(), chart_.axes_.end(),
-	                                [axis](const auto &a) { return a.get() == axis; });
+	const auto owned =
+	    std::find_if(chart_.axes_.begin(), chart_.axes_.end(), [axis](const auto &a) { return a.get() == axis; });
 	if (axis == nullptr || owned == chart_.axes_.end() || axis->isXAxis())
 		throw std::invalid_argument("not a Y axis of this chart");
 	y_axis_ = axis;

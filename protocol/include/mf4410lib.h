@@ -50,8 +50,8 @@
 extern "C" {
 #endif
 
-typedef int32_t Mf4410Status;      /* 0 success; see the status table */
-typedef int32_t Mf4410Handle;      /* SystemHandle: >= 0, -1 on a failed login */
+typedef int32_t Mf4410Status; /* 0 success; see the status table */
+typedef int32_t Mf4410Handle; /* SystemHandle: >= 0, -1 on a failed login */
 
 /*
  * Status codes.  Any value not in this table is the crate's own 16-bit status,
@@ -59,49 +59,49 @@ typedef int32_t Mf4410Handle;      /* SystemHandle: >= 0, -1 on a failed login *
  * with a library code, and only the message text tells them apart.
  */
 enum {
-  MF4410_OK = 0,                         /* success: "ok" or the crate's message */
-  MF4410_ERR_CONNECT = 1,                /* socket or connection failed, or no connection within 5 s */
-  MF4410_ERR_SEND = 2,                   /* sending the request failed */
-  MF4410_ERR_RECEIVE = 3,                /* receiving the reply failed, or the reply is malformed */
-  MF4410_ERR_TIMEOUT = 4,                /* "Timeout from server": the reply did not come in time */
-  MF4410_ERR_SERVER_DOWN = 5,            /* "QDX server down": the crate closed the connection */
-  MF4410_ERR_NO_SYSTEM = 6,              /* the handle names no session; no text is stored */
-  MF4410_ERR_NO_SLOT = 7,                /* "Slot NOT Present" in the configuration cache */
-  MF4410_ERR_LINK_TYPE = 8,              /* the connection type is not "TCP/IP" */
-  MF4410_ERR_NO_MEMORY = 9,              /* no memory for the exchange, or the cache was lost */
-  MF4410_ERR_OUT_OF_RANGE = 10,          /* "Value out of range": channel number, name length, null pointer */
-  MF4410_ERR_COMMAND_UNAVAILABLE = 11,   /* "Execute command not yet avalaible" */
-  MF4410_ERR_PROPERTY_UNAVAILABLE = 12,  /* "Property yet not avalaible" */
-  /* 13 is not used */
-  MF4410_ERR_PROPERTY_NOT_FOUND = 14,    /* "Property not found" */
-  MF4410_ERR_COMMAND_NOT_FOUND = 15,     /* "Execute command not found" */
-  MF4410_ERR_NOT_A_PROPERTY = 16,        /* "No System Property": the name is a command */
-  MF4410_ERR_NO_GET = 17,                /* "No Get Property": the property cannot be read */
-  MF4410_ERR_NO_SET = 18,                /* "No Set Property": the property cannot be written */
-  MF4410_ERR_NOT_A_COMMAND = 19,         /* "No Execute Command": the name is a property */
-  MF4410_ERR_CONFIG_CHANGED = 20,        /* "System configuration is change": refresh the cache */
-  MF4410_ERR_PARAM_PROP_NOT_FOUND = 21,  /* "Param Property Not Found" */
-  MF4410_ERR_PARAM_NOT_FOUND = 22        /* "Param Not Found" in the slot's or channel's list */
+	MF4410_OK = 0,                        /* success: "ok" or the crate's message */
+	MF4410_ERR_CONNECT = 1,               /* socket or connection failed, or no connection within 5 s */
+	MF4410_ERR_SEND = 2,                  /* sending the request failed */
+	MF4410_ERR_RECEIVE = 3,               /* receiving the reply failed, or the reply is malformed */
+	MF4410_ERR_TIMEOUT = 4,               /* "Timeout from server": the reply did not come in time */
+	MF4410_ERR_SERVER_DOWN = 5,           /* "QDX server down": the crate closed the connection */
+	MF4410_ERR_NO_SYSTEM = 6,             /* the handle names no session; no text is stored */
+	MF4410_ERR_NO_SLOT = 7,               /* "Slot NOT Present" in the configuration cache */
+	MF4410_ERR_LINK_TYPE = 8,             /* the connection type is not "TCP/IP" */
+	MF4410_ERR_NO_MEMORY = 9,             /* no memory for the exchange, or the cache was lost */
+	MF4410_ERR_OUT_OF_RANGE = 10,         /* "Value out of range": channel number, name length, null pointer */
+	MF4410_ERR_COMMAND_UNAVAILABLE = 11,  /* "Execute command not yet avalaible" */
+	MF4410_ERR_PROPERTY_UNAVAILABLE = 12, /* "Property yet not avalaible" */
+	/* 13 is not used */
+	MF4410_ERR_PROPERTY_NOT_FOUND = 14,   /* "Property not found" */
+	MF4410_ERR_COMMAND_NOT_FOUND = 15,    /* "Execute command not found" */
+	MF4410_ERR_NOT_A_PROPERTY = 16,       /* "No System Property": the name is a command */
+	MF4410_ERR_NO_GET = 17,               /* "No Get Property": the property cannot be read */
+	MF4410_ERR_NO_SET = 18,               /* "No Set Property": the property cannot be written */
+	MF4410_ERR_NOT_A_COMMAND = 19,        /* "No Execute Command": the name is a property */
+	MF4410_ERR_CONFIG_CHANGED = 20,       /* "System configuration is change": refresh the cache */
+	MF4410_ERR_PARAM_PROP_NOT_FOUND = 21, /* "Param Property Not Found" */
+	MF4410_ERR_PARAM_NOT_FOUND = 22       /* "Param Not Found" in the slot's or channel's list */
 };
 
 /* Sizes of the library's fixed texts and cells, in bytes including the NUL. */
 enum {
-  MF4410_MESSAGE_SIZE = 258,        /* session message: at most 257 characters */
-  MF4410_LOGINOUT_MSG_SIZE = 64,    /* Mf4410LogInOutErr text: at most 63 characters */
-  MF4410_RELEASE_SIZE = 5,          /* Mf4410LibSwRel: "1.00" */
-  MF4410_PARAM_NAME_CELL = 10,      /* one cell of a parameter-name list */
-  MF4410_CHANNEL_NAME_CELL = 12,    /* one cell of Mf4410GetChName */
-  MF4410_STATE_TEXT_SIZE = 9,       /* "Onstate" / "Offstate": 8 characters */
-  MF4410_BOARD_TEXT_SIZE = 64,      /* Mf4410TestBdPresence model and description: 63 characters */
-  MF4410_SYSPROP_TEXT_SIZE = 2048   /* value of a text system property: at most 2047 characters */
+	MF4410_MESSAGE_SIZE = 258,      /* session message: at most 257 characters */
+	MF4410_LOGINOUT_MSG_SIZE = 64,  /* Mf4410LogInOutErr text: at most 63 characters */
+	MF4410_RELEASE_SIZE = 5,        /* Mf4410LibSwRel: "1.00" */
+	MF4410_PARAM_NAME_CELL = 10,    /* one cell of a parameter-name list */
+	MF4410_CHANNEL_NAME_CELL = 12,  /* one cell of Mf4410GetChName */
+	MF4410_STATE_TEXT_SIZE = 9,     /* "Onstate" / "Offstate": 8 characters */
+	MF4410_BOARD_TEXT_SIZE = 64,    /* Mf4410TestBdPresence model and description: 63 characters */
+	MF4410_SYSPROP_TEXT_SIZE = 2048 /* value of a text system property: at most 2047 characters */
 };
 
 /* Limits of the link. */
 enum {
-  MF4410_PORT = 2527,                     /* the crate's TCP port */
-  MF4410_CONNECT_TIMEOUT_S = 5,           /* wait for the connection */
-  MF4410_REPLY_TIMEOUT_S = 20,            /* wait for a reply to start, and again for its rest */
-  MF4410_MAX_REPLY_BYTES = 16 * 1024 * 1024 /* a longer reply is refused with MF4410_ERR_NO_MEMORY */
+	MF4410_PORT = 2527,                       /* the crate's TCP port */
+	MF4410_CONNECT_TIMEOUT_S = 5,             /* wait for the connection */
+	MF4410_REPLY_TIMEOUT_S = 20,              /* wait for a reply to start, and again for its rest */
+	MF4410_MAX_REPLY_BYTES = 16 * 1024 * 1024 /* a longer reply is refused with MF4410_ERR_NO_MEMORY */
 };
 
 /* ---- session ---------------------------------------------------------- */
@@ -121,8 +121,8 @@ enum {
  * result ("ok" on success).  Blocks at most 5 s for the connection and 20 s
  * for the start of each of its two replies.
  */
-MF4410_EXPORT Mf4410Handle Mf4410Login(const char *connType, const char *address,
-                                       const char *userName, const char *password);
+MF4410_EXPORT Mf4410Handle Mf4410Login(const char *connType, const char *address, const char *userName,
+                                       const char *password);
 
 /*
  * Ends a session with a LOGOUT exchange.  Only a reply with status 0 removes
@@ -156,7 +156,7 @@ MF4410_EXPORT const char *Mf4410LogInOutErr(void);
  *
  * Returns 0 (MF4410_ERR_OUT_OF_RANGE for a NULL buffer).  Needs no session.
  */
-MF4410_EXPORT Mf4410Status Mf4410LibSwRel(char *release);                 /* >= 5 bytes */
+MF4410_EXPORT Mf4410Status Mf4410LibSwRel(char *release); /* >= 5 bytes */
 
 /*
  * Rebuilds the session's configuration cache (parameter descriptors, slots,
@@ -192,7 +192,7 @@ MF4410_EXPORT Mf4410Status Mf4410GetSysInfo(Mf4410Handle h);
  * *paramNameList is not touched.
  */
 MF4410_EXPORT Mf4410Status Mf4410GetChParamInfo(Mf4410Handle h, uint16_t slot, uint16_t channel,
-                                                char **paramNameList);       /* 10-byte cells */
+                                                char **paramNameList); /* 10-byte cells */
 
 /*
  * Lists the board parameters of one slot, from the cache as
@@ -232,9 +232,8 @@ MF4410_EXPORT Mf4410Status Mf4410GetBdParamInfo(Mf4410Handle h, uint16_t slot, c
  * MF4410_ERR_NO_MEMORY (cache lost).  On success the session's message is left
  * as it was; on failure `value` is not touched.
  */
-MF4410_EXPORT Mf4410Status Mf4410GetChParamProp(Mf4410Handle h, uint16_t slot, uint16_t channel,
-                                                const char *paramName, const char *propName,
-                                                void *value);
+MF4410_EXPORT Mf4410Status Mf4410GetChParamProp(Mf4410Handle h, uint16_t slot, uint16_t channel, const char *paramName,
+                                                const char *propName, void *value);
 
 /*
  * Reads one property of one board parameter of a slot, as
@@ -244,9 +243,8 @@ MF4410_EXPORT Mf4410Status Mf4410GetChParamProp(Mf4410Handle h, uint16_t slot, u
  * (NULL pointer), MF4410_ERR_PARAM_NOT_FOUND, MF4410_ERR_PARAM_PROP_NOT_FOUND
  * or MF4410_ERR_NO_MEMORY.
  */
-MF4410_EXPORT Mf4410Status Mf4410GetBdParamProp(Mf4410Handle h, uint16_t slot,
-                                                const char *paramName, const char *propName,
-                                                void *value);
+MF4410_EXPORT Mf4410Status Mf4410GetBdParamProp(Mf4410Handle h, uint16_t slot, const char *paramName,
+                                                const char *propName, void *value);
 
 /* ---- channel names and values ------------------------------------------ */
 
@@ -264,8 +262,8 @@ MF4410_EXPORT Mf4410Status Mf4410GetBdParamProp(Mf4410Handle h, uint16_t slot,
  * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_OUT_OF_RANGE (NULL pointer), a
  * transport code, or the crate's status.  On failure no cell is written.
  */
-MF4410_EXPORT Mf4410Status Mf4410GetChName(Mf4410Handle h, uint16_t slot, uint16_t n,
-                                           const uint16_t *channels, char (*names)[12]);
+MF4410_EXPORT Mf4410Status Mf4410GetChName(Mf4410Handle h, uint16_t slot, uint16_t n, const uint16_t *channels,
+                                           char (*names)[12]);
 
 /*
  * Gives one name to channels of one slot with one SETCHNAME exchange.
@@ -279,8 +277,8 @@ MF4410_EXPORT Mf4410Status Mf4410GetChName(Mf4410Handle h, uint16_t slot, uint16
  * Returns 0, MF4410_ERR_NO_SYSTEM, MF4410_ERR_OUT_OF_RANGE, a transport code,
  * or the crate's status.
  */
-MF4410_EXPORT Mf4410Status Mf4410SetChName(Mf4410Handle h, uint16_t slot, uint16_t n,
-                                           const uint16_t *channels, const char *name);
+MF4410_EXPORT Mf4410Status Mf4410SetChName(Mf4410Handle h, uint16_t slot, uint16_t n, const uint16_t *channels,
+                                           const char *name);
 
 /*
  * Reads one parameter of channels of one slot with one GETCHPARAM exchange,
@@ -302,8 +300,8 @@ MF4410_EXPORT Mf4410Status Mf4410SetChName(Mf4410Handle h, uint16_t slot, uint16
  * the cache, for example with Mf4410GetCrateMap, and try again),
  * MF4410_ERR_NO_MEMORY (cache lost), a transport code, or the crate's status.
  */
-MF4410_EXPORT Mf4410Status Mf4410GetChParam(Mf4410Handle h, uint16_t slot, const char *paramName,
-                                            uint16_t n, const uint16_t *channels, void *values);
+MF4410_EXPORT Mf4410Status Mf4410GetChParam(Mf4410Handle h, uint16_t slot, const char *paramName, uint16_t n,
+                                            const uint16_t *channels, void *values);
 
 /*
  * Writes one value to one parameter of channels of one slot.  The channels
@@ -328,9 +326,8 @@ MF4410_EXPORT Mf4410Status Mf4410GetChParam(Mf4410Handle h, uint16_t slot, const
  * MF4410_ERR_NO_MEMORY (cache lost), a transport code, or the crate's status;
  * groups sent before a failing one stay applied.
  */
-MF4410_EXPORT Mf4410Status Mf4410SetChParam(Mf4410Handle h, uint16_t slot, const char *paramName,
-                                            uint16_t n, const uint16_t *channels,
-                                            const void *value);
+MF4410_EXPORT Mf4410Status Mf4410SetChParam(Mf4410Handle h, uint16_t slot, const char *paramName, uint16_t n,
+                                            const uint16_t *channels, const void *value);
 
 /* ---- board values, crate map and composition ---------------------------- */
 
@@ -353,9 +350,8 @@ MF4410_EXPORT Mf4410Status Mf4410SetChParam(Mf4410Handle h, uint16_t slot, const
  * (NULL pointer), a transport code or the crate's status.  On failure the
  * outputs are not touched.
  */
-MF4410_EXPORT Mf4410Status Mf4410TestBdPresence(Mf4410Handle h, uint16_t slot, char *model,
-                                                char *description, uint16_t *serNum,
-                                                uint8_t *fwMinor, uint8_t *fwMajor);
+MF4410_EXPORT Mf4410Status Mf4410TestBdPresence(Mf4410Handle h, uint16_t slot, char *model, char *description,
+                                                uint16_t *serNum, uint8_t *fwMinor, uint8_t *fwMajor);
 
 /*
  * Reads one board parameter of several slots with one GETBDPARAM exchange,
@@ -374,8 +370,8 @@ MF4410_EXPORT Mf4410Status Mf4410TestBdPresence(Mf4410Handle h, uint16_t slot, c
  * parameter (cells of earlier slots are then written), MF4410_ERR_NO_MEMORY
  * (cache lost), a transport code, or the crate's status.
  */
-MF4410_EXPORT Mf4410Status Mf4410GetBdParam(Mf4410Handle h, uint16_t n, const uint16_t *slots,
-                                            const char *paramName, void *values);
+MF4410_EXPORT Mf4410Status Mf4410GetBdParam(Mf4410Handle h, uint16_t n, const uint16_t *slots, const char *paramName,
+                                            void *values);
 
 /*
  * Reads the identity of the board in every slot with a GETCRATEMAP exchange,
@@ -396,9 +392,8 @@ MF4410_EXPORT Mf4410Status Mf4410GetBdParam(Mf4410Handle h, uint16_t n, const ui
  * the caller (release each with free()) once the GETCRATEMAP exchange has
  * succeeded, also when only the refresh failed; otherwise nothing is written.
  */
-MF4410_EXPORT Mf4410Status Mf4410GetCrateMap(Mf4410Handle h, uint16_t *nrOfSlots, char **models,
-                                             char **descriptions, uint16_t **serNums,
-                                             uint8_t **fwMinors, uint8_t **fwMajors);
+MF4410_EXPORT Mf4410Status Mf4410GetCrateMap(Mf4410Handle h, uint16_t *nrOfSlots, char **models, char **descriptions,
+                                             uint16_t **serNums, uint8_t **fwMinors, uint8_t **fwMajors);
 
 /*
  * Reads the system composition with one GETSYSCOMP exchange.
@@ -414,8 +409,8 @@ MF4410_EXPORT Mf4410Status Mf4410GetCrateMap(Mf4410Handle h, uint16_t *nrOfSlots
  * transport code or the crate's status.  The arrays belong to the caller
  * after a result of 0 (release each with free()).
  */
-MF4410_EXPORT Mf4410Status Mf4410GetSysComp(Mf4410Handle h, uint8_t *nrOfCrates,
-                                            uint16_t **crateWords, uint32_t **boardWords);
+MF4410_EXPORT Mf4410Status Mf4410GetSysComp(Mf4410Handle h, uint8_t *nrOfCrates, uint16_t **crateWords,
+                                            uint32_t **boardWords);
 
 /* ---- system properties and commands ------------------------------------- */
 
@@ -486,8 +481,7 @@ MF4410_EXPORT Mf4410Status Mf4410GetExecCommList(Mf4410Handle h, uint16_t *count
  * MF4410_ERR_NOT_A_PROPERTY for a command name.  The session's message stays
  * as it was on success.
  */
-MF4410_EXPORT Mf4410Status Mf4410GetSysPropInfo(Mf4410Handle h, const char *propName,
-                                                int32_t *mode, int32_t *typeCode);
+MF4410_EXPORT Mf4410Status Mf4410GetSysPropInfo(Mf4410Handle h, const char *propName, int32_t *mode, int32_t *typeCode);
 
 /*
  * Reads a system property from the crate with one exchange.
@@ -517,8 +511,7 @@ MF4410_EXPORT Mf4410Status Mf4410GetSysProp(Mf4410Handle h, const char *propName
  * MF4410_ERR_OUT_OF_RANGE, a transport code, or the crate's status.  Every
  * refusal comes before any traffic.
  */
-MF4410_EXPORT Mf4410Status Mf4410SetSysProp(Mf4410Handle h, const char *propName,
-                                            const void *value);
+MF4410_EXPORT Mf4410Status Mf4410SetSysProp(Mf4410Handle h, const char *propName, const void *value);
 
 /*
  * Runs a crate command.  Kill and ClearAlarm each make two exchanges in a row
@@ -553,8 +546,7 @@ MF4410_EXPORT Mf4410Status Mf4410ExecComm(Mf4410Handle h, const char *commName);
  *
  * Returns 0, MF4410_ERR_NO_SYSTEM, a transport code, or the crate's status.
  */
-MF4410_EXPORT Mf4410Status Mf4410GetGrpComp(Mf4410Handle h, uint16_t group, uint16_t *count,
-                                            uint32_t **members);
+MF4410_EXPORT Mf4410Status Mf4410GetGrpComp(Mf4410Handle h, uint16_t group, uint16_t *count, uint32_t **members);
 
 /*
  * Adds members to a group with one ADDCHTOGRP exchange.
@@ -566,15 +558,13 @@ MF4410_EXPORT Mf4410Status Mf4410GetGrpComp(Mf4410Handle h, uint16_t group, uint
  *
  * Returns 0, MF4410_ERR_NO_SYSTEM, a transport code, or the crate's status.
  */
-MF4410_EXPORT Mf4410Status Mf4410AddChToGrp(Mf4410Handle h, uint16_t group, uint16_t n,
-                                            const uint32_t *members);
+MF4410_EXPORT Mf4410Status Mf4410AddChToGrp(Mf4410Handle h, uint16_t group, uint16_t n, const uint32_t *members);
 
 /*
  * Removes members from a group with one REMCHFROMGRP exchange; arguments and
  * result as for Mf4410AddChToGrp.
  */
-MF4410_EXPORT Mf4410Status Mf4410RemChToGrp(Mf4410Handle h, uint16_t group, uint16_t n,
-                                            const uint32_t *members);
+MF4410_EXPORT Mf4410Status Mf4410RemChToGrp(Mf4410Handle h, uint16_t group, uint16_t n, const uint32_t *members);
 
 #ifdef __cplusplus
 }

@@ -23,138 +23,161 @@ using mf4410::session::Status;
 using mf4410::wire::BoardIdentity;
 
 // Copies `text`, cut to fit, with a NUL into a caller's board text buffer.
-void CopyBoardText(char *buffer, std::string_view text) noexcept {
-  const std::size_t length = std::min<std::size_t>(text.size(), MF4410_BOARD_TEXT_SIZE - 1);
-  std::memcpy(buffer, text.data(), length);
-  buffer[length] = '\0';
+void CopyBoardText(char *buffer, std::string_view text) noexcept
+{
+	const std::size_t length = std::min<std::size_t>(text.size(), MF4410_BOARD_TEXT_SIZE - 1);
+	std::memcpy(buffer, text.data(), length);
+	buffer[length] = '\0';
 }
 
 // One NUL-ended text per slot, back to back.
 template <class Field>
-CList<char> NameBlock(const std::vector<BoardIdentity> &slots, Field field) {
-  std::string block;
-  for (const BoardIdentity &slot : slots) {
-    block.append(field(slot));
-    block.push_back('\0');
-  }
-  CList<char> list = AllocateList<char>(block.size());
-  std::memcpy(list.get(), block.data(), block.size());
-  return list;
+CList<char> NameBlock(const std::vector<BoardIdentity> &slots, Field field)
+{
+	std::string block;
+	for (const BoardIdentity &slot : slots) {
+		block.append(field(slot));
+		block.push_back('\0');
+	}
+	CList<char> list = AllocateList<char>(block.size());
+	std::memcpy(list.get(), block.data(), block.size());
+	return list;
 }
 
 template <class T, class Field>
-CList<T> NumberList(const std::vector<BoardIdentity> &slots, Field field) {
-  CList<T> list = AllocateList<T>(slots.size());
-  for (std::size_t i = 0; i < slots.size(); ++i) list[i] = field(slots[i]);
-  return list;
+CList<T> NumberList(const std::vector<BoardIdentity> &slots, Field field)
+{
+	CList<T> list = AllocateList<T>(slots.size());
+	for (std::size_t i = 0; i < slots.size(); ++i)
+		list[i] = field(slots[i]);
+	return list;
 }
 
 template <class T>
-CList<T> CopyList(const std::vector<T> &numbers) {
-  CList<T> list = AllocateList<T>(numbers.size());
-  if (!numbers.empty()) std::memcpy(list.get(), numbers.data(), numbers.size() * sizeof(T));
-  return list;
+CList<T> CopyList(const std::vector<T> &numbers)
+{
+	CList<T> list = AllocateList<T>(numbers.size());
+	if (!numbers.empty())
+		std::memcpy(list.get(), numbers.data(), numbers.size() * sizeof(T));
+	return list;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
 MF4410_EXPORT Mf4410Status Mf4410TestBdPresence(Mf4410Handle h, uint16_t slot, char *model, char *description,
-                                                uint16_t *serNum, uint8_t *fwMinor, uint8_t *fwMajor) {
-  return mf4410::api::WithSession(h, [&](Session &session) {
-    if (mf4410::api::MissingArgument(session, model, description, serNum, fwMinor, fwMajor)) return session.status();
-    if (const Mf4410Status status = mf4410::session::RefreshCache(session); status != 0) return status;
-    Exchange test(session, "TSTBDPRES", 2);
-    test.request().u16(slot);
-    if (const Mf4410Status status = test.run(); status != 0) return status;
-    const auto board = mf4410::wire::DecodeBoardIdentity(test.data_bytes());
-    if (!board) return test.malformed();
-    CopyBoardText(model, board->model);
-    CopyBoardText(description, board->description);
-    *serNum = board->serial;
-    *fwMinor = board->firmware_minor();
-    *fwMajor = board->firmware_major();
-    return session.status();
-  });
+                                                uint16_t *serNum, uint8_t *fwMinor, uint8_t *fwMajor)
+{
+	return mf4410::api::WithSession(h, [&](Session &session) {
+		if (mf4410::api::MissingArgument(session, model, description, serNum, fwMinor, fwMajor))
+			return session.status();
+		if (const Mf4410Status status = mf4410::session::RefreshCache(session); status != 0)
+			return status;
+		Exchange test(session, "TSTBDPRES", 2);
+		test.request().u16(slot);
+		if (const Mf4410Status status = test.run(); status != 0)
+			return status;
+		const auto board = mf4410::wire::DecodeBoardIdentity(test.data_bytes());
+		if (!board)
+			return test.malformed();
+		CopyBoardText(model, board->model);
+		CopyBoardText(description, board->description);
+		*serNum = board->serial;
+		*fwMinor = board->firmware_minor();
+		*fwMajor = board->firmware_major();
+		return session.status();
+	});
 }
 
 MF4410_EXPORT Mf4410Status Mf4410GetBdParam(Mf4410Handle h, uint16_t n, const uint16_t *slots, const char *paramName,
-                                            void *values) {
-  return mf4410::api::WithSession(h, [&](Session &session) {
-    if (mf4410::api::MissingArgument(session, paramName) ||
-        (n > 0 && mf4410::api::MissingArgument(session, slots, values)))
-      return session.status();
-    const std::string_view param(paramName);
-    const std::span<const std::uint16_t> requested(slots, n);
-    Exchange get(session, "GETBDPARAM", mf4410::wire::GetBdParamBytes(param, n));
-    mf4410::wire::WriteGetBdParam(get.request(), param, requested);
-    if (const Mf4410Status status = get.run(); status != 0) return status;
-    const auto raws = mf4410::wire::DecodeRawValues(get.data_bytes(), n);
-    if (!raws) return get.malformed();
+                                            void *values)
+{
+	return mf4410::api::WithSession(h, [&](Session &session) {
+		if (mf4410::api::MissingArgument(session, paramName) ||
+		    (n > 0 && mf4410::api::MissingArgument(session, slots, values)))
+			return session.status();
+		const std::string_view param(paramName);
+		const std::span<const std::uint16_t> requested(slots, n);
+		Exchange get(session, "GETBDPARAM", mf4410::wire::GetBdParamBytes(param, n));
+		mf4410::wire::WriteGetBdParam(get.request(), param, requested);
+		if (const Mf4410Status status = get.run(); status != 0)
+			return status;
+		const auto raws = mf4410::wire::DecodeRawValues(get.data_bytes(), n);
+		if (!raws)
+			return get.malformed();
 
-    const mf4410::wire::SysInfo *cache = session.require_cache();
-    if (!cache) return session.status();
-    const bool known = mf4410::wire::WriteValueCells(
-        *raws, mf4410::wire::ParamType::board_status, values, [&](std::size_t i) -> const mf4410::wire::ParamDesc * {
-          const mf4410::wire::SlotInfo *slot_info = cache->find_slot(requested[i]);
-          return slot_info ? cache->find_param(slot_info->board_params, param) : nullptr;
-        });
-    if (!known) return session.set_error(Status::config_changed);
-    return session.status();
-  });
+		const mf4410::wire::SysInfo *cache = session.require_cache();
+		if (!cache)
+			return session.status();
+		const bool known = mf4410::wire::WriteValueCells(
+		    *raws, mf4410::wire::ParamType::board_status, values,
+		    [&](std::size_t i) -> const mf4410::wire::ParamDesc * {
+			    const mf4410::wire::SlotInfo *slot_info = cache->find_slot(requested[i]);
+			    return slot_info ? cache->find_param(slot_info->board_params, param) : nullptr;
+		    });
+		if (!known)
+			return session.set_error(Status::config_changed);
+		return session.status();
+	});
 }
 
-MF4410_EXPORT Mf4410Status Mf4410GetCrateMap(Mf4410Handle h, uint16_t *nrOfSlots, char **models,
-                                             char **descriptions, uint16_t **serNums, uint8_t **fwMinors,
-                                             uint8_t **fwMajors) {
-  return mf4410::api::WithSession(h, [&](Session &session) {
-    if (mf4410::api::MissingArgument(session, nrOfSlots, models, descriptions, serNums, fwMinors, fwMajors))
-      return session.status();
-    {
-      Exchange map(session, "GETCRATEMAP", 0);
-      if (const Mf4410Status status = map.run(); status != 0) return status;
-      const auto slots = mf4410::wire::DecodeCrateMap(map.data_bytes());
-      if (!slots) return map.malformed();
+MF4410_EXPORT Mf4410Status Mf4410GetCrateMap(Mf4410Handle h, uint16_t *nrOfSlots, char **models, char **descriptions,
+                                             uint16_t **serNums, uint8_t **fwMinors, uint8_t **fwMajors)
+{
+	return mf4410::api::WithSession(h, [&](Session &session) {
+		if (mf4410::api::MissingArgument(session, nrOfSlots, models, descriptions, serNums, fwMinors, fwMajors))
+			return session.status();
+		{
+			Exchange map(session, "GETCRATEMAP", 0);
+			if (const Mf4410Status status = map.run(); status != 0)
+				return status;
+			const auto slots = mf4410::wire::DecodeCrateMap(map.data_bytes());
+			if (!slots)
+				return map.malformed();
 
-      // Everything is built before anything is handed over.
-      CList<char> model_block;
-      CList<char> description_block;
-      if (!slots->empty()) {
-        model_block = NameBlock(*slots, [](const BoardIdentity &b) { return b.model; });
-        description_block = NameBlock(*slots, [](const BoardIdentity &b) { return b.description; });
-      }
-      auto serials = NumberList<std::uint16_t>(*slots, [](const BoardIdentity &b) { return b.serial; });
-      auto minors = NumberList<std::uint8_t>(*slots, [](const BoardIdentity &b) { return b.firmware_minor(); });
-      auto majors = NumberList<std::uint8_t>(*slots, [](const BoardIdentity &b) { return b.firmware_major(); });
+			// Everything is built before anything is handed over.
+			CList<char> model_block;
+			CList<char> description_block;
+			if (!slots->empty()) {
+				model_block = NameBlock(*slots, [](const BoardIdentity &b) { return b.model; });
+				description_block = NameBlock(*slots, [](const BoardIdentity &b) { return b.description; });
+			}
+			auto serials = NumberList<std::uint16_t>(*slots, [](const BoardIdentity &b) { return b.serial; });
+			auto minors = NumberList<std::uint8_t>(*slots, [](const BoardIdentity &b) { return b.firmware_minor(); });
+			auto majors = NumberList<std::uint8_t>(*slots, [](const BoardIdentity &b) { return b.firmware_major(); });
 
-      *nrOfSlots = static_cast<std::uint16_t>(slots->size());
-      *models = model_block.release();
-      *descriptions = description_block.release();
-      *serNums = serials.release();
-      *fwMinors = minors.release();
-      *fwMajors = majors.release();
-    }
-    // The lists are the caller's now, also when the refresh fails.
-    return mf4410::session::RefreshCache(session);
-  });
+			*nrOfSlots = static_cast<std::uint16_t>(slots->size());
+			*models = model_block.release();
+			*descriptions = description_block.release();
+			*serNums = serials.release();
+			*fwMinors = minors.release();
+			*fwMajors = majors.release();
+		}
+		// The lists are the caller's now, also when the refresh fails.
+		return mf4410::session::RefreshCache(session);
+	});
 }
 
 MF4410_EXPORT Mf4410Status Mf4410GetSysComp(Mf4410Handle h, uint8_t *nrOfCrates, uint16_t **crateWords,
-                                            uint32_t **boardWords) {
-  return mf4410::api::WithSession(h, [&](Session &session) {
-    if (mf4410::api::MissingArgument(session, nrOfCrates, crateWords, boardWords)) return session.status();
-    Exchange get(session, "GETSYSCOMP", 0);
-    if (const Mf4410Status status = get.run(); status != 0) return status;
-    const auto composition = mf4410::wire::DecodeSystemComposition(get.data_bytes());
-    if (!composition) return get.malformed();
-    auto crates = CopyList(composition->crate_words);
-    auto boards = CopyList(composition->board_words);
-    *nrOfCrates = static_cast<std::uint8_t>(composition->crate_words.size());
-    *crateWords = crates.release();
-    *boardWords = boards.release();
-    return session.status();
-  });
+                                            uint32_t **boardWords)
+{
+	return mf4410::api::WithSession(h, [&](Session &session) {
+		if (mf4410::api::MissingArgument(session, nrOfCrates, crateWords, boardWords))
+			return session.status();
+		Exchange get(session, "GETSYSCOMP", 0);
+		if (const Mf4410Status status = get.run(); status != 0)
+			return status;
+		const auto composition = mf4410::wire::DecodeSystemComposition(get.data_bytes());
+		if (!composition)
+			return get.malformed();
+		auto crates = CopyList(composition->crate_words);
+		auto boards = CopyList(composition->board_words);
+		*nrOfCrates = static_cast<std::uint8_t>(composition->crate_words.size());
+		*crateWords = crates.release();
+		*boardWords = boards.release();
+		return session.status();
+	});
 }
 
-}  // extern "C"
+} // extern "C"

@@ -19,46 +19,51 @@ using mf4410::session::Session;
 
 // ADDCHTOGRP and REMCHFROMGRP differ only in the command.
 Mf4410Status SendMemberList(Mf4410Handle h, std::string_view command, uint16_t group, uint16_t n,
-                            const uint32_t *members) {
-  return mf4410::api::WithSession(h, [&](Session &session) {
-    if (n != 0 && mf4410::api::MissingArgument(session, members)) return session.status();
-    const std::span<const uint32_t> list(members, n);
-    Exchange change(session, command, mf4410::wire::MemberListArgumentBytes(n));
-    mf4410::wire::WriteMemberList(change.request(), group, list);
-    return change.run();
-  });
+                            const uint32_t *members)
+{
+	return mf4410::api::WithSession(h, [&](Session &session) {
+		if (n != 0 && mf4410::api::MissingArgument(session, members))
+			return session.status();
+		const std::span<const uint32_t> list(members, n);
+		Exchange change(session, command, mf4410::wire::MemberListArgumentBytes(n));
+		mf4410::wire::WriteMemberList(change.request(), group, list);
+		return change.run();
+	});
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-MF4410_EXPORT Mf4410Status Mf4410GetGrpComp(Mf4410Handle h, uint16_t group, uint16_t *count,
-                                            uint32_t **members) {
-  return mf4410::api::WithSession(h, [&](Session &session) {
-    if (mf4410::api::MissingArgument(session, count, members)) return session.status();
-    Exchange get(session, "GETGRPCOMP", mf4410::wire::kGroupArgumentBytes);
-    get.request().u16(group);
-    if (const Mf4410Status status = get.run(); status != 0) return status;
-    const std::optional<std::vector<uint32_t>> decoded = mf4410::wire::DecodeGroupMembers(get.data_bytes());
-    if (!decoded) return get.malformed();
+MF4410_EXPORT Mf4410Status Mf4410GetGrpComp(Mf4410Handle h, uint16_t group, uint16_t *count, uint32_t **members)
+{
+	return mf4410::api::WithSession(h, [&](Session &session) {
+		if (mf4410::api::MissingArgument(session, count, members))
+			return session.status();
+		Exchange get(session, "GETGRPCOMP", mf4410::wire::kGroupArgumentBytes);
+		get.request().u16(group);
+		if (const Mf4410Status status = get.run(); status != 0)
+			return status;
+		const std::optional<std::vector<uint32_t>> decoded = mf4410::wire::DecodeGroupMembers(get.data_bytes());
+		if (!decoded)
+			return get.malformed();
 
-    mf4410::api::CList<uint32_t> list = mf4410::api::AllocateList<uint32_t>(decoded->size());
-    std::copy(decoded->begin(), decoded->end(), list.get());
-    *members = list.release();
-    *count = static_cast<uint16_t>(decoded->size());
-    return session.status();
-  });
+		mf4410::api::CList<uint32_t> list = mf4410::api::AllocateList<uint32_t>(decoded->size());
+		std::copy(decoded->begin(), decoded->end(), list.get());
+		*members = list.release();
+		*count = static_cast<uint16_t>(decoded->size());
+		return session.status();
+	});
 }
 
-MF4410_EXPORT Mf4410Status Mf4410AddChToGrp(Mf4410Handle h, uint16_t group, uint16_t n,
-                                            const uint32_t *members) {
-  return SendMemberList(h, "ADDCHTOGRP", group, n, members);
+MF4410_EXPORT Mf4410Status Mf4410AddChToGrp(Mf4410Handle h, uint16_t group, uint16_t n, const uint32_t *members)
+{
+	return SendMemberList(h, "ADDCHTOGRP", group, n, members);
 }
 
-MF4410_EXPORT Mf4410Status Mf4410RemChToGrp(Mf4410Handle h, uint16_t group, uint16_t n,
-                                            const uint32_t *members) {
-  return SendMemberList(h, "REMCHFROMGRP", group, n, members);
+MF4410_EXPORT Mf4410Status Mf4410RemChToGrp(Mf4410Handle h, uint16_t group, uint16_t n, const uint32_t *members)
+{
+	return SendMemberList(h, "REMCHFROMGRP", group, n, members);
 }
 
-}  // extern "C"
+} // extern "C"

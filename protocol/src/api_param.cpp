@@ -22,72 +22,85 @@ static_assert(mf4410::wire::kParamNameCellBytes == MF4410_PARAM_NAME_CELL);
 // The index list that a call asks about, or nullptr with the session's status
 // set: 9 without a cache, 7 for an unknown slot, 10 for a channel at or above
 // the slot's channel count.  No channel (nullptr) means the board's list.
-const ParamIndexList *FindParamList(Session &session, std::uint16_t slot, const std::uint16_t *channel) {
-  const SysInfo *cache = session.require_cache();
-  if (!cache) return nullptr;
-  const SlotInfo *slot_info = cache->find_slot(slot);
-  if (!slot_info) {
-    session.set_error(Status::no_slot);
-    return nullptr;
-  }
-  if (!channel) return &slot_info->board_params;
-  const mf4410::wire::ChanInfo *chan = SysInfo::find_channel(*slot_info, *channel);
-  if (!chan) {
-    session.set_error(Status::out_of_range);
-    return nullptr;
-  }
-  return &chan->params;
+const ParamIndexList *FindParamList(Session &session, std::uint16_t slot, const std::uint16_t *channel)
+{
+	const SysInfo *cache = session.require_cache();
+	if (!cache)
+		return nullptr;
+	const SlotInfo *slot_info = cache->find_slot(slot);
+	if (!slot_info) {
+		session.set_error(Status::no_slot);
+		return nullptr;
+	}
+	if (!channel)
+		return &slot_info->board_params;
+	const mf4410::wire::ChanInfo *chan = SysInfo::find_channel(*slot_info, *channel);
+	if (!chan) {
+		session.set_error(Status::out_of_range);
+		return nullptr;
+	}
+	return &chan->params;
 }
 
-Mf4410Status GetParamInfo(Mf4410Handle h, std::uint16_t slot, const std::uint16_t *channel,
-                          char **paramNameList) {
-  return mf4410::api::WithSession(h, [&](Session &session) {
-    if (mf4410::api::MissingArgument(session, paramNameList)) return session.status();
-    const ParamIndexList *list = FindParamList(session, slot, channel);
-    if (!list) return session.status();
-    auto cells = mf4410::api::AllocateList<char>(mf4410::wire::ParamNameListBytes(*list));
-    mf4410::wire::WriteParamNameList(*session.cache, *list, cells.get());
-    *paramNameList = cells.release();
-    return session.set_ok_keep_message();
-  });
+Mf4410Status GetParamInfo(Mf4410Handle h, std::uint16_t slot, const std::uint16_t *channel, char **paramNameList)
+{
+	return mf4410::api::WithSession(h, [&](Session &session) {
+		if (mf4410::api::MissingArgument(session, paramNameList))
+			return session.status();
+		const ParamIndexList *list = FindParamList(session, slot, channel);
+		if (!list)
+			return session.status();
+		auto cells = mf4410::api::AllocateList<char>(mf4410::wire::ParamNameListBytes(*list));
+		mf4410::wire::WriteParamNameList(*session.cache, *list, cells.get());
+		*paramNameList = cells.release();
+		return session.set_ok_keep_message();
+	});
 }
 
-Mf4410Status GetParamProp(Mf4410Handle h, std::uint16_t slot, const std::uint16_t *channel,
-                          const char *paramName, const char *propName, void *value) {
-  return mf4410::api::WithSession(h, [&](Session &session) {
-    if (mf4410::api::MissingArgument(session, paramName, propName, value)) return session.status();
-    const ParamIndexList *list = FindParamList(session, slot, channel);
-    if (!list) return session.status();
-    const mf4410::wire::ParamDesc *desc = session.cache->find_param(*list, paramName);
-    if (!desc) return session.set_error(Status::param_not_found);
-    const std::optional<mf4410::wire::ParamProp> prop = mf4410::wire::FindParamProp(propName);
-    if (!prop) return session.set_error(Status::param_prop_not_found);
-    mf4410::wire::WriteParamProp(*desc, *prop, value);
-    return session.set_ok_keep_message();
-  });
+Mf4410Status GetParamProp(Mf4410Handle h, std::uint16_t slot, const std::uint16_t *channel, const char *paramName,
+                          const char *propName, void *value)
+{
+	return mf4410::api::WithSession(h, [&](Session &session) {
+		if (mf4410::api::MissingArgument(session, paramName, propName, value))
+			return session.status();
+		const ParamIndexList *list = FindParamList(session, slot, channel);
+		if (!list)
+			return session.status();
+		const mf4410::wire::ParamDesc *desc = session.cache->find_param(*list, paramName);
+		if (!desc)
+			return session.set_error(Status::param_not_found);
+		const std::optional<mf4410::wire::ParamProp> prop = mf4410::wire::FindParamProp(propName);
+		if (!prop)
+			return session.set_error(Status::param_prop_not_found);
+		mf4410::wire::WriteParamProp(*desc, *prop, value);
+		return session.set_ok_keep_message();
+	});
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-MF4410_EXPORT Mf4410Status Mf4410GetChParamInfo(Mf4410Handle h, uint16_t slot, uint16_t channel,
-                                                char **paramNameList) {
-  return GetParamInfo(h, slot, &channel, paramNameList);
+MF4410_EXPORT Mf4410Status Mf4410GetChParamInfo(Mf4410Handle h, uint16_t slot, uint16_t channel, char **paramNameList)
+{
+	return GetParamInfo(h, slot, &channel, paramNameList);
 }
 
-MF4410_EXPORT Mf4410Status Mf4410GetBdParamInfo(Mf4410Handle h, uint16_t slot, char **paramNameList) {
-  return GetParamInfo(h, slot, nullptr, paramNameList);
+MF4410_EXPORT Mf4410Status Mf4410GetBdParamInfo(Mf4410Handle h, uint16_t slot, char **paramNameList)
+{
+	return GetParamInfo(h, slot, nullptr, paramNameList);
 }
 
-MF4410_EXPORT Mf4410Status Mf4410GetChParamProp(Mf4410Handle h, uint16_t slot, uint16_t channel,
-                                                const char *paramName, const char *propName, void *value) {
-  return GetParamProp(h, slot, &channel, paramName, propName, value);
+MF4410_EXPORT Mf4410Status Mf4410GetChParamProp(Mf4410Handle h, uint16_t slot, uint16_t channel, const char *paramName,
+                                                const char *propName, void *value)
+{
+	return GetParamProp(h, slot, &channel, paramName, propName, value);
 }
 
 MF4410_EXPORT Mf4410Status Mf4410GetBdParamProp(Mf4410Handle h, uint16_t slot, const char *paramName,
-                                                const char *propName, void *value) {
-  return GetParamProp(h, slot, nullptr, paramName, propName, value);
+                                                const char *propName, void *value)
+{
+	return GetParamProp(h, slot, nullptr, paramName, propName, value);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -29,26 +29,30 @@ namespace mf4410::api {
 // "User Memory not sufficient for communication" in the session; the body
 // must not remove the session.
 template <class Body>
-Mf4410Status WithSession(Mf4410Handle handle, Body &&body) noexcept {
-  session::Session *found = session::SessionFor(handle);
-  if (!found) return MF4410_ERR_NO_SYSTEM;
-  try {
-    return body(*found);
-  } catch (...) {
-    return found->set_error(session::Status::no_memory);
-  }
+Mf4410Status WithSession(Mf4410Handle handle, Body &&body) noexcept
+{
+	session::Session *found = session::SessionFor(handle);
+	if (!found)
+		return MF4410_ERR_NO_SYSTEM;
+	try {
+		return body(*found);
+	} catch (...) {
+		return found->set_error(session::Status::no_memory);
+	}
 }
 
 // True, with 10 "Value out of range" stored, when any pointer is null.
 template <class... Pointers>
-bool MissingArgument(session::Session &session, const Pointers *...pointers) noexcept {
-  if (((pointers != nullptr) && ...)) return false;
-  session.set_error(session::Status::out_of_range);
-  return true;
+bool MissingArgument(session::Session &session, const Pointers *...pointers) noexcept
+{
+	if (((pointers != nullptr) && ...))
+		return false;
+	session.set_error(session::Status::out_of_range);
+	return true;
 }
 
 struct FreeDeleter {
-  void operator()(void *p) const noexcept { std::free(p); }
+	void operator()(void *p) const noexcept { std::free(p); }
 };
 
 // A list for the caller, malloc()ed so that the caller can free() it.  Held by
@@ -60,13 +64,16 @@ using CList = std::unique_ptr<T[], FreeDeleter>;
 // a valid pointer too).  Throws std::bad_alloc when count * sizeof(T)
 // overflows or malloc fails.
 template <class T>
-CList<T> AllocateList(std::size_t count) {
-  if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
-  void *block = std::malloc(count == 0 ? 1 : count * sizeof(T));
-  if (!block) throw std::bad_alloc();
-  return CList<T>(static_cast<T *>(block));
+CList<T> AllocateList(std::size_t count)
+{
+	if (count > std::numeric_limits<std::size_t>::max() / sizeof(T))
+		throw std::bad_alloc();
+	void *block = std::malloc(count == 0 ? 1 : count * sizeof(T));
+	if (!block)
+		throw std::bad_alloc();
+	return CList<T>(static_cast<T *>(block));
 }
 
-}  // namespace mf4410::api
+} // namespace mf4410::api
 
-#endif  // MF4410_PROTOCOL_SRC_API_SUPPORT_H
+#endif // MF4410_PROTOCOL_SRC_API_SUPPORT_H

@@ -19,341 +19,377 @@ using namespace probe;
 namespace {
 
 struct CommandResult {
-  int status;
-  std::string output;
+	int status;
+	std::string output;
 };
 
 // Runs regsvr with the arguments (output: stdout and stderr together).
-CommandResult regsvr(const std::string& args) {
-  const std::string command = std::string(REGSVR_PATH) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, {}};
-  std::string output;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+CommandResult regsvr(const std::string &args)
+{
+	const std::string command = std::string(REGSVR_PATH) + " " + args + " 2>&1";
+	FILE *pipe = popen(command.c_str(), "r");
+	if (!pipe)
+		return {-1, {}};
+	std::string output;
+	char buffer[512];
+	while (std::fgets(buffer, sizeof buffer, pipe))
+		output += buffer;
+	const int status = pclose(pipe);
+	return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-bool module_loaded() {
-  void* h = dlopen(PROBE_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
-  if (h) dlclose(h);
-  return h != nullptr;
+bool module_loaded()
+{
+	void *h = dlopen(PROBE_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+	if (h)
+		dlclose(h);
+	return h != nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // Each test registers the probe module (in a regsvr process of its own, so
 // this process loads it only through the class loader).
-class AutomationDispatch : public TempConfigHome {
- protected:
-  void SetUp() override {
-    TempConfigHome::SetUp();
-    const CommandResult r = regsvr(PROBE_MODULE_PATH);
-    ASSERT_EQ(r.status, 0) << r.output;
-  }
+class AutomationDispatch : public TempConfigHome
+{
+protected:
+	void SetUp() override
+	{
+		TempConfigHome::SetUp();
+		const CommandResult r = regsvr(PROBE_MODULE_PATH);
+		ASSERT_EQ(r.status, 0) << r.output;
+	}
 
-  DispatchClient probe_object() { return DispatchClient::create(CLSID_Probe); }
+	DispatchClient probe_object() { return DispatchClient::create(CLSID_Probe); }
 
-  // A raw Invoke with rgvarg given in call order (it is reversed here).
-  HRESULT invoke(IDispatch* d, DISPID id, WORD flags, std::vector<Variant> args, std::vector<DISPID> named,
-                 Variant* result, UINT* arg_err = nullptr) {
-    std::vector<VARIANT> raw;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) raw.push_back(it->ref());
-    DISPPARAMS dp{raw.data(), named.data(), static_cast<UINT>(raw.size()), static_cast<UINT>(named.size())};
-    UINT err = 12345;
-    const HRESULT hr = d->Invoke(id, GUID_NULL, 0, flags, &dp, result ? result->put() : nullptr, nullptr, &err);
-    if (arg_err) *arg_err = err;
-    return hr;
-  }
+	// A raw Invoke with rgvarg given in call order (it is reversed here).
+	HRESULT invoke(IDispatch *d, DISPID id, WORD flags, std::vector<Variant> args, std::vector<DISPID> named,
+	               Variant *result, UINT *arg_err = nullptr)
+	{
+		std::vector<VARIANT> raw;
+		for (auto it = args.rbegin(); it != args.rend(); ++it)
+			raw.push_back(it->ref());
+		DISPPARAMS dp{raw.data(), named.data(), static_cast<UINT>(raw.size()), static_cast<UINT>(named.size())};
+		UINT err = 12345;
+		const HRESULT hr = d->Invoke(id, GUID_NULL, 0, flags, &dp, result ? result->put() : nullptr, nullptr, &err);
+		if (arg_err)
+			*arg_err = err;
+		return hr;
+	}
 };
 
-TEST_F(AutomationDispatch, CreatesTheClassByClassIdAndByProgrammaticId) {
-  for (const std::string& id : {to_string(CLSID_Probe), std::string(kProgId), std::string(kVersionIndependentProgId)}) {
-    SCOPED_TRACE(id);
-    DispatchClient p = DispatchClient::create(id);
-    EXPECT_EQ(to_short(p.get(kValue)), 7);
-  }
-  CLSID clsid;
-  EXPECT_EQ(CLSIDFromProgID(u"Probe.Nothing", &clsid), REGDB_E_CLASSNOTREG);
-  ComPtr<IDispatch> d;
-  EXPECT_EQ(CoCreateInstance(IID_IProbe, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, d.put_void()),
-            REGDB_E_CLASSNOTREG);
-  ComPtr<IUnknown> outer(probe_object().get());
-  EXPECT_EQ(CoCreateInstance(CLSID_Probe, outer.get(), CLSCTX_INPROC_SERVER, IID_IDispatch, d.put_void()),
-            CLASS_E_NOAGGREGATION);
+TEST_F(AutomationDispatch, CreatesTheClassByClassIdAndByProgrammaticId)
+{
+	for (const std::string &id :
+	     {to_string(CLSID_Probe), std::string(kProgId), std::string(kVersionIndependentProgId)}) {
+		SCOPED_TRACE(id);
+		DispatchClient p = DispatchClient::create(id);
+		EXPECT_EQ(to_short(p.get(kValue)), 7);
+	}
+	CLSID clsid;
+	EXPECT_EQ(CLSIDFromProgID(u"Probe.Nothing", &clsid), REGDB_E_CLASSNOTREG);
+	ComPtr<IDispatch> d;
+	EXPECT_EQ(CoCreateInstance(IID_IProbe, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, d.put_void()),
+	          REGDB_E_CLASSNOTREG);
+	ComPtr<IUnknown> outer(probe_object().get());
+	EXPECT_EQ(CoCreateInstance(CLSID_Probe, outer.get(), CLSCTX_INPROC_SERVER, IID_IDispatch, d.put_void()),
+	          CLASS_E_NOAGGREGATION);
 }
 
-TEST_F(AutomationDispatch, AModuleThatCannotBeLoadedGivesItsReason) {
-  ASSERT_EQ(registry::set_value("CLSID\\" + to_string(IID_IProbe) + "\\InprocServer32", "", "/nonexistent/x.so"),
-            S_OK);
-  ComPtr<IDispatch> d;
-  EXPECT_EQ(CoCreateInstance(IID_IProbe, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, d.put_void()),
-            CO_E_DLLNOTFOUND);
-  EXPECT_NE(last_error_text().find("/nonexistent/x.so"), std::string::npos);
-  try {
-    DispatchClient::create(IID_IProbe);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.hr(), CO_E_DLLNOTFOUND);
-    EXPECT_NE(std::string(e.what()).find("/nonexistent/x.so"), std::string::npos) << e.what();
-  }
+TEST_F(AutomationDispatch, AModuleThatCannotBeLoadedGivesItsReason)
+{
+	ASSERT_EQ(registry::set_value("CLSID\\" + to_string(IID_IProbe) + "\\InprocServer32", "", "/nonexistent/x.so"),
+	          S_OK);
+	ComPtr<IDispatch> d;
+	EXPECT_EQ(CoCreateInstance(IID_IProbe, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, d.put_void()),
+	          CO_E_DLLNOTFOUND);
+	EXPECT_NE(last_error_text().find("/nonexistent/x.so"), std::string::npos);
+	try {
+		DispatchClient::create(IID_IProbe);
+		FAIL() << "no error";
+	} catch (const Error &e) {
+		EXPECT_EQ(e.hr(), CO_E_DLLNOTFOUND);
+		EXPECT_NE(std::string(e.what()).find("/nonexistent/x.so"), std::string::npos) << e.what();
+	}
 }
 
-TEST_F(AutomationDispatch, PropertiesGetAndPutThroughTheClientHelper) {
-  DispatchClient p = probe_object();
-  p.put(kValue, SHORT{-3});
-  EXPECT_EQ(to_short(p.get(kValue)), -3);
-  p.put(kValue, "12");  // a text converts to the declared 16-bit integer
-  EXPECT_EQ(p.get(kValue).vt(), VT_I2);
-  EXPECT_EQ(to_long(p.get(kValue)), 12);
-  p.put(kName, "C\xB0 probe");
-  EXPECT_EQ(to_string(p.get(kName)), "C\xB0 probe");
-  p.put(kItem, {SHORT{2}}, 1500.5);  // a parameterised property: index, then the put value
-  EXPECT_EQ(p.get(kItem, {SHORT{2}}).vt(), VT_R8);
-  EXPECT_DOUBLE_EQ(to_double(p.get(kItem, {2.0})), 1500.5);
-  p.put(kMode, LONG{pmAuto});
-  EXPECT_EQ(p.get(kMode).vt(), VT_I4);
-  EXPECT_EQ(to_long(p.get(kMode)), pmAuto);
-  EXPECT_DOUBLE_EQ(to_double(p.call(kScale, {2.0, 0.5f})), 12 * 2.0 + 0.5);
+TEST_F(AutomationDispatch, PropertiesGetAndPutThroughTheClientHelper)
+{
+	DispatchClient p = probe_object();
+	p.put(kValue, SHORT{-3});
+	EXPECT_EQ(to_short(p.get(kValue)), -3);
+	p.put(kValue, "12"); // a text converts to the declared 16-bit integer
+	EXPECT_EQ(p.get(kValue).vt(), VT_I2);
+	EXPECT_EQ(to_long(p.get(kValue)), 12);
+	p.put(kName, "C\xB0 probe");
+	EXPECT_EQ(to_string(p.get(kName)), "C\xB0 probe");
+	p.put(kItem, {SHORT{2}}, 1500.5); // a parameterised property: index, then the put value
+	EXPECT_EQ(p.get(kItem, {SHORT{2}}).vt(), VT_R8);
+	EXPECT_DOUBLE_EQ(to_double(p.get(kItem, {2.0})), 1500.5);
+	p.put(kMode, LONG{pmAuto});
+	EXPECT_EQ(p.get(kMode).vt(), VT_I4);
+	EXPECT_EQ(to_long(p.get(kMode)), pmAuto);
+	EXPECT_DOUBLE_EQ(to_double(p.call(kScale, {2.0, 0.5f})), 12 * 2.0 + 0.5);
 }
 
-TEST_F(AutomationDispatch, LeftOutOptionalsArriveAsTheMissingMarker) {
-  DispatchClient p = probe_object();
-  EXPECT_EQ(to_string(p.call(kDescribe, {"a"})), "a<missing>");
-  EXPECT_EQ(to_string(p.call(kDescribe, {"a", missing})), "a<missing>");
-  EXPECT_EQ(to_string(p.call(kDescribe, {"a", SHORT{5}})), "a5");
+TEST_F(AutomationDispatch, LeftOutOptionalsArriveAsTheMissingMarker)
+{
+	DispatchClient p = probe_object();
+	EXPECT_EQ(to_string(p.call(kDescribe, {"a"})), "a<missing>");
+	EXPECT_EQ(to_string(p.call(kDescribe, {"a", missing})), "a<missing>");
+	EXPECT_EQ(to_string(p.call(kDescribe, {"a", SHORT{5}})), "a5");
 }
 
-TEST_F(AutomationDispatch, OutVariantsAreFilledThroughTheirReference) {
-  DispatchClient p = probe_object();
-  Variant count, names;
-  p.call(kFill, {out(count), out(names)});
-  EXPECT_EQ(count.vt(), VT_I2);
-  EXPECT_EQ(to_short(count), 2);
-  EXPECT_EQ(names.vt(), VT_ARRAY | VT_BSTR);
-  EXPECT_EQ(to_strings(names), (std::vector<std::string>{"Temp", "C\xB0"}));
+TEST_F(AutomationDispatch, OutVariantsAreFilledThroughTheirReference)
+{
+	DispatchClient p = probe_object();
+	Variant count, names;
+	p.call(kFill, {out(count), out(names)});
+	EXPECT_EQ(count.vt(), VT_I2);
+	EXPECT_EQ(to_short(count), 2);
+	EXPECT_EQ(names.vt(), VT_ARRAY | VT_BSTR);
+	EXPECT_EQ(to_strings(names), (std::vector<std::string>{"Temp", "C\xB0"}));
 
-  Variant only_names;
-  p.call(kFill, {missing, out(only_names)});
-  EXPECT_EQ(to_strings(only_names).size(), 2u);
-  Variant only_count;
-  p.call(kFill, {out(only_count)});
-  EXPECT_EQ(to_short(only_count), 2);
+	Variant only_names;
+	p.call(kFill, {missing, out(only_names)});
+	EXPECT_EQ(to_strings(only_names).size(), 2u);
+	Variant only_count;
+	p.call(kFill, {out(only_count)});
+	EXPECT_EQ(to_short(only_count), 2);
 
-  // Passed by value, the caller's text is neither freed nor replaced.
-  const Variant text("kept");
-  p.call(kFill, {text, text});
-  EXPECT_EQ(to_string(text), "kept");
+	// Passed by value, the caller's text is neither freed nor replaced.
+	const Variant text("kept");
+	p.call(kFill, {text, text});
+	EXPECT_EQ(to_string(text), "kept");
 }
 
-TEST_F(AutomationDispatch, NamedArgumentsAndTheNamedPutValue) {
-  DispatchClient p = probe_object();
-  Variant result;
-  // Describe(Suffix:="!", Prefix:="x"): named ids are parameter positions.
-  ASSERT_EQ(invoke(p.get(), kDescribe, DISPATCH_METHOD, {Variant("x"), Variant("!")}, {0, 1}, &result), S_OK);
-  EXPECT_EQ(to_string(result), "!x");  // rgvarg[0] is named 0: the Prefix
-  // A put without DISPID_PROPERTYPUT, or DISPID_PROPERTYPUT outside a put.
-  EXPECT_EQ(invoke(p.get(), kValue, DISPATCH_PROPERTYPUT, {Variant(SHORT{1})}, {}, nullptr), DISP_E_PARAMNOTFOUND);
-  EXPECT_EQ(invoke(p.get(), kDescribe, DISPATCH_METHOD, {Variant("x")}, {DISPID_PROPERTYPUT}, &result),
-            DISP_E_PARAMNOTFOUND);
-  UINT err = 0;
-  EXPECT_EQ(invoke(p.get(), kDescribe, DISPATCH_METHOD, {Variant("x")}, {7}, &result, &err), DISP_E_PARAMNOTFOUND);
-  EXPECT_EQ(err, 0u);
-  ASSERT_EQ(invoke(p.get(), kValue, DISPATCH_PROPERTYPUT, {Variant(LONG{9})}, {DISPID_PROPERTYPUT}, nullptr), S_OK);
-  EXPECT_EQ(to_short(p.get(kValue)), 9);
+TEST_F(AutomationDispatch, NamedArgumentsAndTheNamedPutValue)
+{
+	DispatchClient p = probe_object();
+	Variant result;
+	// Describe(Suffix:="!", Prefix:="x"): named ids are parameter positions.
+	ASSERT_EQ(invoke(p.get(), kDescribe, DISPATCH_METHOD, {Variant("x"), Variant("!")}, {0, 1}, &result), S_OK);
+	EXPECT_EQ(to_string(result), "!x"); // rgvarg[0] is named 0: the Prefix
+	// A put without DISPID_PROPERTYPUT, or DISPID_PROPERTYPUT outside a put.
+	EXPECT_EQ(invoke(p.get(), kValue, DISPATCH_PROPERTYPUT, {Variant(SHORT{1})}, {}, nullptr), DISP_E_PARAMNOTFOUND);
+	EXPECT_EQ(invoke(p.get(), kDescribe, DISPATCH_METHOD, {Variant("x")}, {DISPID_PROPERTYPUT}, &result),
+	          DISP_E_PARAMNOTFOUND);
+	UINT err = 0;
+	EXPECT_EQ(invoke(p.get(), kDescribe, DISPATCH_METHOD, {Variant("x")}, {7}, &result, &err), DISP_E_PARAMNOTFOUND);
+	EXPECT_EQ(err, 0u);
+	ASSERT_EQ(invoke(p.get(), kValue, DISPATCH_PROPERTYPUT, {Variant(LONG{9})}, {DISPID_PROPERTYPUT}, nullptr), S_OK);
+	EXPECT_EQ(to_short(p.get(kValue)), 9);
 }
 
-TEST_F(AutomationDispatch, CallErrorsCarryTheirStatus) {
-  DispatchClient p = probe_object();
-  const struct {
-    const char* name;
-    DISPID id;
-    WORD flags;
-    std::vector<Variant> args;
-    bool put;
-    HRESULT hr;
-    UINT arg_err;  // index in rgvarg, or ~0u when not set
-  } cases[] = {
-      {"unknown id", 99, DISPATCH_METHOD, {}, false, DISP_E_MEMBERNOTFOUND, ~0u},
-      {"method called as a property get", kFail, DISPATCH_PROPERTYGET, {}, false, DISP_E_MEMBERNOTFOUND, ~0u},
-      {"put of a method", kFail, DISPATCH_PROPERTYPUT, {Variant(SHORT{1})}, true, DISP_E_MEMBERNOTFOUND, ~0u},
-      {"too many arguments", kValue, DISPATCH_PROPERTYGET, {Variant(SHORT{1})}, false, DISP_E_BADPARAMCOUNT, ~0u},
-      {"too few arguments", kScale, DISPATCH_METHOD, {Variant(1.0)}, false, DISP_E_BADPARAMCOUNT, ~0u},
-      {"required argument missing", kDescribe, DISPATCH_METHOD, {Variant::missing()}, false,
-       DISP_E_PARAMNOTOPTIONAL, 0},
-      {"text for a number", kScale, DISPATCH_METHOD, {Variant("x"), Variant(1.0)}, false, DISP_E_TYPEMISMATCH, 1},
-      {"overflowing put", kValue, DISPATCH_PROPERTYPUT, {Variant(LONG{40000})}, true, DISP_E_OVERFLOW, 0},
-      {"overflowing float", kScale, DISPATCH_METHOD, {Variant(1.0), Variant(1e300)}, false, DISP_E_OVERFLOW, 0},
-      {"member's own failure", kFail, DISPATCH_METHOD, {}, false, E_FAIL, ~0u},
-      {"member's own refusal", kMode, DISPATCH_PROPERTYPUT, {Variant(LONG{5})}, true, E_INVALIDARG, ~0u},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Variant result;
-    UINT err = 0;
-    const HRESULT hr = invoke(p.get(), c.id, c.flags, c.args,
-                              c.put ? std::vector<DISPID>{DISPID_PROPERTYPUT} : std::vector<DISPID>{}, &result, &err);
-    EXPECT_EQ(hr, c.hr) << hresult_text(hr);
-    if (c.arg_err != ~0u) {
-      EXPECT_EQ(err, c.arg_err);
-    }
-    EXPECT_EQ(result.vt(), VT_EMPTY);
-  }
-  try {
-    p.put(kValue, LONG{40000});
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.hr(), DISP_E_OVERFLOW);
-    EXPECT_NE(std::string(e.what()).find("DISP_E_OVERFLOW"), std::string::npos);
-  }
+TEST_F(AutomationDispatch, CallErrorsCarryTheirStatus)
+{
+	DispatchClient p = probe_object();
+	const struct {
+		const char *name;
+		DISPID id;
+		WORD flags;
+		std::vector<Variant> args;
+		bool put;
+		HRESULT hr;
+		UINT arg_err; // index in rgvarg, or ~0u when not set
+	} cases[] = {
+	    {"unknown id", 99, DISPATCH_METHOD, {}, false, DISP_E_MEMBERNOTFOUND, ~0u},
+	    {"method called as a property get", kFail, DISPATCH_PROPERTYGET, {}, false, DISP_E_MEMBERNOTFOUND, ~0u},
+	    {"put of a method", kFail, DISPATCH_PROPERTYPUT, {Variant(SHORT{1})}, true, DISP_E_MEMBERNOTFOUND, ~0u},
+	    {"too many arguments", kValue, DISPATCH_PROPERTYGET, {Variant(SHORT{1})}, false, DISP_E_BADPARAMCOUNT, ~0u},
+	    {"too few arguments", kScale, DISPATCH_METHOD, {Variant(1.0)}, false, DISP_E_BADPARAMCOUNT, ~0u},
+	    {"required argument missing",
+	     kDescribe,
+	     DISPATCH_METHOD,
+	     {Variant::missing()},
+	     false,
+	     DISP_E_PARAMNOTOPTIONAL,
+	     0},
+	    {"text for a number", kScale, DISPATCH_METHOD, {Variant("x"), Variant(1.0)}, false, DISP_E_TYPEMISMATCH, 1},
+	    {"overflowing put", kValue, DISPATCH_PROPERTYPUT, {Variant(LONG{40000})}, true, DISP_E_OVERFLOW, 0},
+	    {"overflowing float", kScale, DISPATCH_METHOD, {Variant(1.0), Variant(1e300)}, false, DISP_E_OVERFLOW, 0},
+	    {"member's own failure", kFail, DISPATCH_METHOD, {}, false, E_FAIL, ~0u},
+	    {"member's own refusal", kMode, DISPATCH_PROPERTYPUT, {Variant(LONG{5})}, true, E_INVALIDARG, ~0u},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		Variant result;
+		UINT err = 0;
+		const HRESULT hr =
+		    invoke(p.get(), c.id, c.flags, c.args,
+		           c.put ? std::vector<DISPID>{DISPID_PROPERTYPUT} : std::vector<DISPID>{}, &result, &err);
+		EXPECT_EQ(hr, c.hr) << hresult_text(hr);
+		if (c.arg_err != ~0u) {
+			EXPECT_EQ(err, c.arg_err);
+		}
+		EXPECT_EQ(result.vt(), VT_EMPTY);
+	}
+	try {
+		p.put(kValue, LONG{40000});
+		FAIL() << "no error";
+	} catch (const Error &e) {
+		EXPECT_EQ(e.hr(), DISP_E_OVERFLOW);
+		EXPECT_NE(std::string(e.what()).find("DISP_E_OVERFLOW"), std::string::npos);
+	}
 }
 
-TEST_F(AutomationDispatch, AnExceptionInAMemberBecomesDispException) {
-  DispatchClient p = probe_object();
-  try {
-    p.call(kThrow);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.hr(), E_FAIL);
-    EXPECT_NE(std::string(e.what()).find("probe threw"), std::string::npos) << e.what();
-  }
+TEST_F(AutomationDispatch, AnExceptionInAMemberBecomesDispException)
+{
+	DispatchClient p = probe_object();
+	try {
+		p.call(kThrow);
+		FAIL() << "no error";
+	} catch (const Error &e) {
+		EXPECT_EQ(e.hr(), E_FAIL);
+		EXPECT_NE(std::string(e.what()).find("probe threw"), std::string::npos) << e.what();
+	}
 }
 
-TEST_F(AutomationDispatch, NamesMapToIdsWithoutRegardToCase) {
-  DispatchClient p = probe_object();
-  EXPECT_EQ(p.id_of("describe"), kDescribe);
-  EXPECT_EQ(p.id_of("SCALE"), kScale);
-  std::u16string member = u"Describe", known = u"suffix", unknown = u"Nope";
-  LPOLESTR names[] = {member.data(), known.data(), unknown.data()};
-  DISPID ids[3] = {};
-  EXPECT_EQ(p.get()->GetIDsOfNames(GUID_NULL, names, 3, 0, ids), DISP_E_UNKNOWNNAME);
-  EXPECT_EQ(ids[0], kDescribe);
-  EXPECT_EQ(ids[1], 1);
-  EXPECT_EQ(ids[2], DISPID_UNKNOWN);
-  try {
-    p.id_of("Nothing");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.hr(), DISP_E_UNKNOWNNAME);
-  }
+TEST_F(AutomationDispatch, NamesMapToIdsWithoutRegardToCase)
+{
+	DispatchClient p = probe_object();
+	EXPECT_EQ(p.id_of("describe"), kDescribe);
+	EXPECT_EQ(p.id_of("SCALE"), kScale);
+	std::u16string member = u"Describe", known = u"suffix", unknown = u"Nope";
+	LPOLESTR names[] = {member.data(), known.data(), unknown.data()};
+	DISPID ids[3] = {};
+	EXPECT_EQ(p.get()->GetIDsOfNames(GUID_NULL, names, 3, 0, ids), DISP_E_UNKNOWNNAME);
+	EXPECT_EQ(ids[0], kDescribe);
+	EXPECT_EQ(ids[1], 1);
+	EXPECT_EQ(ids[2], DISPID_UNKNOWN);
+	try {
+		p.id_of("Nothing");
+		FAIL() << "no error";
+	} catch (const Error &e) {
+		EXPECT_EQ(e.hr(), DISP_E_UNKNOWNNAME);
+	}
 }
 
-TEST_F(AutomationDispatch, LateBindingNeedsTheRegisteredTypeLibrary) {
-  ASSERT_EQ(registry::delete_tree("TypeLib\\" + to_string(LIBID_ProbeLib)), S_OK);
-  DispatchClient p = probe_object();  // creation needs only the class keys
-  try {
-    p.get(kValue);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.hr(), TYPE_E_LIBNOTREGISTERED);
-  }
+TEST_F(AutomationDispatch, LateBindingNeedsTheRegisteredTypeLibrary)
+{
+	ASSERT_EQ(registry::delete_tree("TypeLib\\" + to_string(LIBID_ProbeLib)), S_OK);
+	DispatchClient p = probe_object(); // creation needs only the class keys
+	try {
+		p.get(kValue);
+		FAIL() << "no error";
+	} catch (const Error &e) {
+		EXPECT_EQ(e.hr(), TYPE_E_LIBNOTREGISTERED);
+	}
 }
 
-TEST_F(AutomationDispatch, ClassInfoAndDocumentationComeFromTheTypeLibrary) {
-  DispatchClient p = probe_object();
-  ComPtr<IDispatch> d(p.get());
-  ComPtr<IProvideClassInfo2> info;
-  ASSERT_EQ(d.query(IID_IProvideClassInfo2, &info), S_OK);
-  ComPtr<ITypeInfo> coclass;
-  ASSERT_EQ(info->GetClassInfo(coclass.put()), S_OK);
-  EXPECT_EQ(coclass->description().kind, TKIND_COCLASS);
-  EXPECT_EQ(coclass->description().interfaces.at(0), IID_IProbe);
+TEST_F(AutomationDispatch, ClassInfoAndDocumentationComeFromTheTypeLibrary)
+{
+	DispatchClient p = probe_object();
+	ComPtr<IDispatch> d(p.get());
+	ComPtr<IProvideClassInfo2> info;
+	ASSERT_EQ(d.query(IID_IProvideClassInfo2, &info), S_OK);
+	ComPtr<ITypeInfo> coclass;
+	ASSERT_EQ(info->GetClassInfo(coclass.put()), S_OK);
+	EXPECT_EQ(coclass->description().kind, TKIND_COCLASS);
+	EXPECT_EQ(coclass->description().interfaces.at(0), IID_IProbe);
 
-  ComPtr<ITypeInfo> iface;
-  ASSERT_EQ(d->GetTypeInfo(0, 0, iface.put()), S_OK);
-  Bstr name, doc;
-  ASSERT_EQ(iface->GetDocumentation(kDescribe, name.put(), doc.put(), nullptr, nullptr), S_OK);
-  EXPECT_EQ(name.latin1(), "Describe");
-  EXPECT_EQ(doc.latin1(), "method Describe");
-  EXPECT_EQ(iface->GetDocumentation(42, name.put(), nullptr, nullptr, nullptr), TYPE_E_ELEMENTNOTFOUND);
-  ComPtr<ITypeLib> lib;
-  ASSERT_EQ(iface->GetContainingTypeLib(lib.put(), nullptr), S_OK);
-  ASSERT_EQ(lib->GetDocumentation(-1, name.put(), doc.put(), nullptr, nullptr), S_OK);
-  EXPECT_EQ(name.latin1(), "ProbeLib");
-  EXPECT_EQ(lib->GetTypeInfoCount(), 3u);
+	ComPtr<ITypeInfo> iface;
+	ASSERT_EQ(d->GetTypeInfo(0, 0, iface.put()), S_OK);
+	Bstr name, doc;
+	ASSERT_EQ(iface->GetDocumentation(kDescribe, name.put(), doc.put(), nullptr, nullptr), S_OK);
+	EXPECT_EQ(name.latin1(), "Describe");
+	EXPECT_EQ(doc.latin1(), "method Describe");
+	EXPECT_EQ(iface->GetDocumentation(42, name.put(), nullptr, nullptr, nullptr), TYPE_E_ELEMENTNOTFOUND);
+	ComPtr<ITypeLib> lib;
+	ASSERT_EQ(iface->GetContainingTypeLib(lib.put(), nullptr), S_OK);
+	ASSERT_EQ(lib->GetDocumentation(-1, name.put(), doc.put(), nullptr, nullptr), S_OK);
+	EXPECT_EQ(name.latin1(), "ProbeLib");
+	EXPECT_EQ(lib->GetTypeInfoCount(), 3u);
 }
 
-TEST_F(AutomationDispatch, ModulesUnloadOnlyWhenTheyAllowIt) {
-  EXPECT_FALSE(module_loaded());
-  {
-    DispatchClient p = probe_object();
-    EXPECT_TRUE(module_loaded());
-    CoFreeUnusedLibraries();
-    EXPECT_TRUE(module_loaded());  // an object is alive
-  }
-  CoFreeUnusedLibraries();
-  EXPECT_FALSE(module_loaded());
-  EXPECT_EQ(to_short(probe_object().get(kValue)), 7);  // loads again on demand
+TEST_F(AutomationDispatch, ModulesUnloadOnlyWhenTheyAllowIt)
+{
+	EXPECT_FALSE(module_loaded());
+	{
+		DispatchClient p = probe_object();
+		EXPECT_TRUE(module_loaded());
+		CoFreeUnusedLibraries();
+		EXPECT_TRUE(module_loaded()); // an object is alive
+	}
+	CoFreeUnusedLibraries();
+	EXPECT_FALSE(module_loaded());
+	EXPECT_EQ(to_short(probe_object().get(kValue)), 7); // loads again on demand
 }
 
-TEST_F(AutomationDispatch, RegsvrRegistersOnceAndUnregistersItsKeys) {
-  const std::string registered = registry_text();
-  std::string path;
-  ASSERT_EQ(registry::query_value("CLSID\\" + to_string(CLSID_Probe) + "\\InprocServer32", "", &path), S_OK);
-  char resolved[PATH_MAX];
-  ASSERT_NE(realpath(PROBE_MODULE_PATH, resolved), nullptr);
-  EXPECT_EQ(path, resolved);
-  ASSERT_EQ(registry::query_value("TypeLib\\" + to_string(LIBID_ProbeLib) + "\\1.0\\409\\linux64", "", &path), S_OK);
-  EXPECT_EQ(path, resolved);
+TEST_F(AutomationDispatch, RegsvrRegistersOnceAndUnregistersItsKeys)
+{
+	const std::string registered = registry_text();
+	std::string path;
+	ASSERT_EQ(registry::query_value("CLSID\\" + to_string(CLSID_Probe) + "\\InprocServer32", "", &path), S_OK);
+	char resolved[PATH_MAX];
+	ASSERT_NE(realpath(PROBE_MODULE_PATH, resolved), nullptr);
+	EXPECT_EQ(path, resolved);
+	ASSERT_EQ(registry::query_value("TypeLib\\" + to_string(LIBID_ProbeLib) + "\\1.0\\409\\linux64", "", &path), S_OK);
+	EXPECT_EQ(path, resolved);
 
-  CommandResult r = regsvr(PROBE_MODULE_PATH);
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("DllRegisterServer"), std::string::npos);
-  EXPECT_EQ(registry_text(), registered);
+	CommandResult r = regsvr(PROBE_MODULE_PATH);
+	ASSERT_EQ(r.status, 0) << r.output;
+	EXPECT_NE(r.output.find("DllRegisterServer"), std::string::npos);
+	EXPECT_EQ(registry_text(), registered);
 
-  r = regsvr(std::string("-u ") + PROBE_MODULE_PATH);
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(registry::open_key("CLSID\\" + to_string(CLSID_Probe)), REGDB_E_KEYMISSING);
-  EXPECT_EQ(registry::open_key(std::string(kProgId)), REGDB_E_KEYMISSING);
-  EXPECT_EQ(registry::open_key("TypeLib\\" + to_string(LIBID_ProbeLib)), REGDB_E_KEYMISSING);
-  EXPECT_EQ(registry::open_key("CLSID"), S_OK);
+	r = regsvr(std::string("-u ") + PROBE_MODULE_PATH);
+	ASSERT_EQ(r.status, 0) << r.output;
+	EXPECT_EQ(registry::open_key("CLSID\\" + to_string(CLSID_Probe)), REGDB_E_KEYMISSING);
+	EXPECT_EQ(registry::open_key(std::string(kProgId)), REGDB_E_KEYMISSING);
+	EXPECT_EQ(registry::open_key("TypeLib\\" + to_string(LIBID_ProbeLib)), REGDB_E_KEYMISSING);
+	EXPECT_EQ(registry::open_key("CLSID"), S_OK);
 }
 
-TEST_F(AutomationDispatch, RegsvrReportsFailuresWithAMessageAndAnExitCode) {
-  const struct {
-    std::string args;
-    int status;
-    const char* message;
-  } cases[] = {
-      {"", 2, "usage"},
-      {"-x " + std::string(PROBE_MODULE_PATH), 2, "usage"},
-      {"/nonexistent/module.so", 3, "cannot find"},
-      {AUTOMATION_LIBRARY_PATH, 3, "does not export DllRegisterServer"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    const CommandResult r = regsvr(c.args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-  }
-  write_registry("REGEDIT4\n[HKEY_CLASSES_ROOT\\X\n");
-  const CommandResult r = regsvr(PROBE_MODULE_PATH);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("REGDB_E_READREGDB"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+TEST_F(AutomationDispatch, RegsvrReportsFailuresWithAMessageAndAnExitCode)
+{
+	const struct {
+		std::string args;
+		int status;
+		const char *message;
+	} cases[] = {
+	    {"", 2, "usage"},
+	    {"-x " + std::string(PROBE_MODULE_PATH), 2, "usage"},
+	    {"/nonexistent/module.so", 3, "cannot find"},
+	    {AUTOMATION_LIBRARY_PATH, 3, "does not export DllRegisterServer"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.args);
+		const CommandResult r = regsvr(c.args);
+		EXPECT_EQ(r.status, c.status);
+		EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+	}
+	write_registry("REGEDIT4\n[HKEY_CLASSES_ROOT\\X\n");
+	const CommandResult r = regsvr(PROBE_MODULE_PATH);
+	EXPECT_EQ(r.status, 1);
+	EXPECT_NE(r.output.find("REGDB_E_READREGDB"), std::string::npos) << r.output;
+	EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
 }
 
-TEST(AutomationTypeLib, DescriptionsThatDoNotFitTheirFunctionsAreRefused) {
-  const Binding* get_value = &bind<&IProbe::get_Value>;
-  const struct {
-    const char* name;
-    FuncDesc f;
-  } cases[] = {
-      {"wrong kind", {1, "Value", INVOKE_PROPERTYGET, {{"pVal", VT_BSTR, PARAMFLAG_FRETVAL}}, "", get_value}},
-      {"wrong count", {1, "Value", INVOKE_PROPERTYGET, {}, "", get_value}},
-      {"retval not last",
-       {3, "Describe", INVOKE_FUNC,
-        {{"Prefix", VT_BSTR}, {"pVal", VT_BSTR, PARAMFLAG_FRETVAL}, {"Suffix", VT_VARIANT, PARAMFLAG_FOPT}}, "",
-        nullptr}},
-      {"optional non-variant", {2, "Name", INVOKE_PROPERTYPUT, {{"", VT_BSTR, PARAMFLAG_FOPT}}, "", nullptr}},
-      {"put without value", {2, "Name", INVOKE_PROPERTYPUT, {}, "", nullptr}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TypeLibDesc desc{"L", GUID_NULL, 1, 0, 0, "", 0, {TypeDesc{TKIND_DISPATCH, "I", IID_IProbe, "", 0, {}, {c.f}}}};
-    ComPtr<ITypeLib> lib;
-    EXPECT_EQ(CreateTypeLibFromDesc(desc, lib.put()), E_INVALIDARG);
-    EXPECT_NE(last_error_text().find(std::string(c.f.name)), std::string::npos) << last_error_text();
-  }
+TEST(AutomationTypeLib, DescriptionsThatDoNotFitTheirFunctionsAreRefused)
+{
+	const Binding *get_value = &bind<&IProbe::get_Value>;
+	const struct {
+		const char *name;
+		FuncDesc f;
+	} cases[] = {
+	    {"wrong kind", {1, "Value", INVOKE_PROPERTYGET, {{"pVal", VT_BSTR, PARAMFLAG_FRETVAL}}, "", get_value}},
+	    {"wrong count", {1, "Value", INVOKE_PROPERTYGET, {}, "", get_value}},
+	    {"retval not last",
+	     {3,
+	      "Describe",
+	      INVOKE_FUNC,
+	      {{"Prefix", VT_BSTR}, {"pVal", VT_BSTR, PARAMFLAG_FRETVAL}, {"Suffix", VT_VARIANT, PARAMFLAG_FOPT}},
+	      "",
+	      nullptr}},
+	    {"optional non-variant", {2, "Name", INVOKE_PROPERTYPUT, {{"", VT_BSTR, PARAMFLAG_FOPT}}, "", nullptr}},
+	    {"put without value", {2, "Name", INVOKE_PROPERTYPUT, {}, "", nullptr}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const TypeLibDesc desc{"L", GUID_NULL, 1, 0,
+		                       0,   "",        0, {TypeDesc{TKIND_DISPATCH, "I", IID_IProbe, "", 0, {}, {c.f}}}};
+		ComPtr<ITypeLib> lib;
+		EXPECT_EQ(CreateTypeLibFromDesc(desc, lib.put()), E_INVALIDARG);
+		EXPECT_NE(last_error_text().find(std::string(c.f.name)), std::string::npos) << last_error_text();
+	}
 }

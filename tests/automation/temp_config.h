@@ -12,32 +12,37 @@
 #include <sstream>
 #include <string>
 
-class TempConfigHome : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "automation-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir_.c_str(), 1), 0);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+class TempConfigHome : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		std::string pattern = (std::filesystem::temp_directory_path() / "automation-test-XXXXXX").string();
+		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+		dir_ = pattern;
+		ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir_.c_str(), 1), 0);
+	}
+	void TearDown() override
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(dir_, ignored);
+	}
 
-  std::filesystem::path registry_file() const { return dir_ / "automation" / "classes.reg"; }
-  std::string registry_text() const {
-    std::ifstream in(registry_file(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void write_registry(const std::string& text) const {
-    std::filesystem::create_directories(registry_file().parent_path());
-    std::ofstream(registry_file(), std::ios::binary) << text;
-  }
+	std::filesystem::path registry_file() const { return dir_ / "automation" / "classes.reg"; }
+	std::string registry_text() const
+	{
+		std::ifstream in(registry_file(), std::ios::binary);
+		std::ostringstream s;
+		s << in.rdbuf();
+		return s.str();
+	}
+	void write_registry(const std::string &text) const
+	{
+		std::filesystem::create_directories(registry_file().parent_path());
+		std::ofstream(registry_file(), std::ios::binary) << text;
+	}
 
-  std::filesystem::path dir_;
+	std::filesystem::path dir_;
 };
 
 #endif

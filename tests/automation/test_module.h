@@ -18,37 +18,38 @@ enum ProbeMode : LONG { pmOff = 0, pmOn = 1, pmAuto = 2 };
 
 // Dispatch ids.
 enum : DISPID {
-  kValue = 1,     // property SHORT
-  kName = 2,      // property text
-  kDescribe = 3,  // method (text Prefix, optional variant Suffix) -> text
-  kFill = 4,      // method (optional out variants Count, Names)
-  kItem = 5,      // property (SHORT Index) -> variant; put (Index, variant)
-  kMode = 6,      // property ProbeMode; put refuses values outside 0..2
-  kFail = 7,      // method that returns E_FAIL
-  kThrow = 8,     // method that throws
-  kScale = 9,     // method (DOUBLE Factor, FLOAT Offset) -> DOUBLE
+	kValue = 1,    // property SHORT
+	kName = 2,     // property text
+	kDescribe = 3, // method (text Prefix, optional variant Suffix) -> text
+	kFill = 4,     // method (optional out variants Count, Names)
+	kItem = 5,     // property (SHORT Index) -> variant; put (Index, variant)
+	kMode = 6,     // property ProbeMode; put refuses values outside 0..2
+	kFail = 7,     // method that returns E_FAIL
+	kThrow = 8,    // method that throws
+	kScale = 9,    // method (DOUBLE Factor, FLOAT Offset) -> DOUBLE
 };
 
-class IProbe : public IDispatch {
- public:
-  virtual HRESULT get_Value(SHORT* pVal) = 0;
-  virtual HRESULT put_Value(SHORT value) = 0;
-  virtual HRESULT get_Name(BSTR* pVal) = 0;
-  virtual HRESULT put_Name(BSTR value) = 0;
-  virtual HRESULT Describe(BSTR prefix, VARIANT suffix, BSTR* pVal) = 0;
-  virtual HRESULT Fill(VARIANT* count, VARIANT* names) = 0;
-  virtual HRESULT get_Item(SHORT index, VARIANT* pVal) = 0;
-  virtual HRESULT put_Item(SHORT index, VARIANT value) = 0;
-  virtual HRESULT get_Mode(ProbeMode* pVal) = 0;
-  virtual HRESULT put_Mode(ProbeMode value) = 0;
-  virtual HRESULT Fail() = 0;
-  virtual HRESULT Throw() = 0;
-  virtual HRESULT Scale(DOUBLE factor, FLOAT offset, DOUBLE* pVal) = 0;
+class IProbe : public IDispatch
+{
+public:
+	virtual HRESULT get_Value(SHORT *pVal) = 0;
+	virtual HRESULT put_Value(SHORT value) = 0;
+	virtual HRESULT get_Name(BSTR *pVal) = 0;
+	virtual HRESULT put_Name(BSTR value) = 0;
+	virtual HRESULT Describe(BSTR prefix, VARIANT suffix, BSTR *pVal) = 0;
+	virtual HRESULT Fill(VARIANT *count, VARIANT *names) = 0;
+	virtual HRESULT get_Item(SHORT index, VARIANT *pVal) = 0;
+	virtual HRESULT put_Item(SHORT index, VARIANT value) = 0;
+	virtual HRESULT get_Mode(ProbeMode *pVal) = 0;
+	virtual HRESULT put_Mode(ProbeMode value) = 0;
+	virtual HRESULT Fail() = 0;
+	virtual HRESULT Throw() = 0;
+	virtual HRESULT Scale(DOUBLE factor, FLOAT offset, DOUBLE *pVal) = 0;
 
- protected:
-  ~IProbe() = default;
+protected:
+	~IProbe() = default;
 };
 
-}  // namespace probe
+} // namespace probe
 
 #endif

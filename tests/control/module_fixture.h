@@ -40,7 +40,7 @@ inline constexpr automation::DISPID SystemPropertyValue = 18;
 inline constexpr automation::DISPID Commands = 19;
 inline constexpr automation::DISPID Execute = 20;
 inline constexpr automation::DISPID NumberOfSlots = 21;
-}  // namespace id
+} // namespace id
 
 inline constexpr const char *kUser = "operator";
 inline constexpr const char *kPassword = "tenvolt-test";
@@ -57,12 +57,12 @@ automation::DispatchClient new_control();
 template <class Call>
 HRESULT hr_of(Call &&call)
 {
-    try {
-        call();
-        return automation::S_OK;
-    } catch (const automation::Error &error) {
-        return error.hr();
-    }
+	try {
+		call();
+		return automation::S_OK;
+	} catch (const automation::Error &error) {
+		return error.hr();
+	}
 }
 
 // A variant of one kind with its value, for arguments the client helper
@@ -73,31 +73,32 @@ automation::Variant i4_variant(automation::LONG value);
 // A test against an emulated crate. A fixture may change model_ in its
 // constructor; SetUp starts the crate on the first free address of the
 // control's range and makes a control whose Address is that crate's.
-class CrateTest : public ::testing::Test {
+class CrateTest : public ::testing::Test
+{
 protected:
-    CrateTest();
-    void SetUp() override;
-    void TearDown() override;
+	CrateTest();
+	void SetUp() override;
+	void TearDown() override;
 
-    // The crate's dotted address.
-    std::string_view address() const { return address_; }
-    // Connect with the crate's user name and password, both optional
-    // parameters left out.
-    void connect();
-    // The requests that the crate received since the last clear, by command.
-    std::vector<cratesim::Bytes> requests_of(const std::string &command) const;
+	// The crate's dotted address.
+	std::string_view address() const { return address_; }
+	// Connect with the crate's user name and password, both optional
+	// parameters left out.
+	void connect();
+	// The requests that the crate received since the last clear, by command.
+	std::vector<cratesim::Bytes> requests_of(const std::string &command) const;
 
-    cratesim::Crate model_;
-    std::unique_ptr<cratesim::Emulator> crate_;
-    automation::DispatchClient h_;
+	cratesim::Crate model_;
+	std::unique_ptr<cratesim::Emulator> crate_;
+	automation::DispatchClient h_;
 
 private:
-    std::string address_;
+	std::string address_;
 };
 
 // The 4-byte value cell of a recorded SETCHPARAM request, as sent.
 std::optional<std::uint32_t> set_value_of(const cratesim::Bytes &setchparam);
 
-}  // namespace tenvolt_test
+} // namespace tenvolt_test
 
 #endif

@@ -10,8 +10,9 @@
 
 namespace {
 
-TEST(CrateFile, BuildsFamilyBoardsAndExplicitBoards) {
-  const cratesim::Crate crate = cratesim::parse_crate(R"({
+TEST(CrateFile, BuildsFamilyBoardsAndExplicitBoards)
+{
+	const cratesim::Crate crate = cratesim::parse_crate(R"({
     "mainframe": {"symbolic_name": "Lab 3", "front_panel_in": 65, "fans": [{"state": 1, "speed_rpm": 2500}],
                   "hv_power_supply_state": [1, -1, 3, 4, 5], "groups": {"7": [65537, 2]}},
     "slot_count": 4,
@@ -21,124 +22,133 @@ TEST(CrateFile, BuildsFamilyBoardsAndExplicitBoards) {
        "channels": [{"name": "top", "load_ohms": 1e6,
                      "parameters": [{"name": "Pw", "type": 1, "writable": true, "on": "On", "off": "Off", "value": 1}]}]}
     ]})");
-  EXPECT_EQ(crate.mainframe.symbolic_name, "Lab 3");
-  EXPECT_EQ(crate.mainframe.model_name, "Mf4410");
-  EXPECT_EQ(crate.mainframe.front_panel_in, 65);
-  ASSERT_EQ(crate.mainframe.fans.size(), 1u);
-  EXPECT_EQ(crate.mainframe.fans[0].speed_rpm, 2500);
-  EXPECT_EQ(crate.mainframe.hv_power_supply_state[1], -1);
-  EXPECT_EQ(crate.mainframe.groups.at(7), (std::vector<std::uint32_t>{65537, 2}));
-  ASSERT_EQ(crate.slots.size(), 4u);
-  EXPECT_FALSE(crate.slots[1]);
-  ASSERT_TRUE(crate.slots[0]);
-  EXPECT_EQ(crate.slots[0]->channels.size(), 9u);
-  EXPECT_EQ(crate.slots[0]->serial, 42);
-  EXPECT_EQ(crate.slots[0]->firmware, 786);
-  ASSERT_TRUE(crate.slots[3]);
-  EXPECT_EQ(crate.slots[3]->description, "bench");
-  EXPECT_EQ(crate.slots[3]->params.find("Temp")->value, 250u);
-  ASSERT_EQ(crate.slots[3]->channels.size(), 1u);
-  const auto* pw = crate.slots[3]->channels[0].params.find("Pw");
-  ASSERT_NE(pw, nullptr);
-  EXPECT_EQ(pw->desc.type, cratesim::ParamType::on_off);
-  EXPECT_EQ(pw->desc.off_text, "Off");
-  EXPECT_EQ(crate.slots[3]->channels[0].load_ohms, 1e6);
+	EXPECT_EQ(crate.mainframe.symbolic_name, "Lab 3");
+	EXPECT_EQ(crate.mainframe.model_name, "Mf4410");
+	EXPECT_EQ(crate.mainframe.front_panel_in, 65);
+	ASSERT_EQ(crate.mainframe.fans.size(), 1u);
+	EXPECT_EQ(crate.mainframe.fans[0].speed_rpm, 2500);
+	EXPECT_EQ(crate.mainframe.hv_power_supply_state[1], -1);
+	EXPECT_EQ(crate.mainframe.groups.at(7), (std::vector<std::uint32_t>{65537, 2}));
+	ASSERT_EQ(crate.slots.size(), 4u);
+	EXPECT_FALSE(crate.slots[1]);
+	ASSERT_TRUE(crate.slots[0]);
+	EXPECT_EQ(crate.slots[0]->channels.size(), 9u);
+	EXPECT_EQ(crate.slots[0]->serial, 42);
+	EXPECT_EQ(crate.slots[0]->firmware, 786);
+	ASSERT_TRUE(crate.slots[3]);
+	EXPECT_EQ(crate.slots[3]->description, "bench");
+	EXPECT_EQ(crate.slots[3]->params.find("Temp")->value, 250u);
+	ASSERT_EQ(crate.slots[3]->channels.size(), 1u);
+	const auto *pw = crate.slots[3]->channels[0].params.find("Pw");
+	ASSERT_NE(pw, nullptr);
+	EXPECT_EQ(pw->desc.type, cratesim::ParamType::on_off);
+	EXPECT_EQ(pw->desc.off_text, "Off");
+	EXPECT_EQ(crate.slots[3]->channels[0].load_ohms, 1e6);
 }
 
-TEST(CrateFile, RefusesWhatCannotBeACrateWithAReason) {
-  const struct {
-    const char* json;
-    const char* reason;
-  } cases[] = {
-      {"{", "not JSON"},
-      {"[]", "must be an object"},
-      {R"({"slot_count": 17})", "slot_count"},
-      {R"({"boards": [{"slot": 16, "model": "R4311"}]})", "outside the crate"},
-      {R"({"boards": [{"slot": 1, "model": "R4311"}, {"slot": 1, "model": "R4311"}]})", "two boards"},
-      {R"({"boards": [{"slot": 1}]})", "needs a model"},
-      {R"({"boards": [{"slot": 1, "model": "X", "channels": [{"parameters": [{"name": "TenLetters"}]}]}]})", "too long"},
-      {R"({"boards": [{"slot": 1, "model": "X", "channels": [{"parameters": [{"name": "P", "type": 4}]}]}]})", "type"},
-      {R"({"boards": [{"slot": 1, "model": "X", "serial": 70000}]})", "serial"},
-      {R"({"mainframe": {"groups": {"x": [1]}}})", "group"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.json);
-    try {
-      cratesim::parse_crate(c.json);
-      ADD_FAILURE() << "accepted";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
-    }
-  }
-  EXPECT_THROW(cratesim::load_crate_file("/nonexistent/crate.json"), std::runtime_error);
+TEST(CrateFile, RefusesWhatCannotBeACrateWithAReason)
+{
+	const struct {
+		const char *json;
+		const char *reason;
+	} cases[] = {
+	    {"{", "not JSON"},
+	    {"[]", "must be an object"},
+	    {R"({"slot_count": 17})", "slot_count"},
+	    {R"({"boards": [{"slot": 16, "model": "R4311"}]})", "outside the crate"},
+	    {R"({"boards": [{"slot": 1, "model": "R4311"}, {"slot": 1, "model": "R4311"}]})", "two boards"},
+	    {R"({"boards": [{"slot": 1}]})", "needs a model"},
+	    {R"({"boards": [{"slot": 1, "model": "X", "channels": [{"parameters": [{"name": "TenLetters"}]}]}]})",
+	     "too long"},
+	    {R"({"boards": [{"slot": 1, "model": "X", "channels": [{"parameters": [{"name": "P", "type": 4}]}]}]})",
+	     "type"},
+	    {R"({"boards": [{"slot": 1, "model": "X", "serial": 70000}]})", "serial"},
+	    {R"({"mainframe": {"groups": {"x": [1]}}})", "group"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.json);
+		try {
+			cratesim::parse_crate(c.json);
+			ADD_FAILURE() << "accepted";
+		} catch (const std::runtime_error &e) {
+			EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+		}
+	}
+	EXPECT_THROW(cratesim::load_crate_file("/nonexistent/crate.json"), std::runtime_error);
 }
 
 // One channel of the R4810 family, alone in a crate.
-class Simulation : public ::testing::Test {
- protected:
-  Simulation() {
-    crate_.slots.resize(1);
-    cratesim::Board board = cratesim::make_board("R4810");
-    board.channels.resize(1);
-    crate_.slots[0] = std::move(board);
-    set("V0Set", 100);
-    set("RUp", 50);
-    set("RDWn", 25);
-    set("I0Set", 50);
-    set("Pw", 1);
-  }
-  cratesim::Channel& channel() { return crate_.slots[0]->channels[0]; }
-  void set(const char* name, double value) { channel().params.find(name)->set_scaled(value); }
-  double get(const char* name) { return channel().params.find(name)->scaled(); }
-  std::uint32_t status() { return channel().params.find("Status")->value; }
-  void run(double seconds) { cratesim::simulate(crate_, seconds, random_); }
+class Simulation : public ::testing::Test
+{
+protected:
+	Simulation()
+	{
+		crate_.slots.resize(1);
+		cratesim::Board board = cratesim::make_board("R4810");
+		board.channels.resize(1);
+		crate_.slots[0] = std::move(board);
+		set("V0Set", 100);
+		set("RUp", 50);
+		set("RDWn", 25);
+		set("I0Set", 50);
+		set("Pw", 1);
+	}
+	cratesim::Channel &channel() { return crate_.slots[0]->channels[0]; }
+	void set(const char *name, double value) { channel().params.find(name)->set_scaled(value); }
+	double get(const char *name) { return channel().params.find(name)->scaled(); }
+	std::uint32_t status() { return channel().params.find("Status")->value; }
+	void run(double seconds) { cratesim::simulate(crate_, seconds, random_); }
 
-  cratesim::Crate crate_;
-  std::mt19937 random_{1};
+	cratesim::Crate crate_;
+	std::mt19937 random_{1};
 };
 
 namespace bits = cratesim::channel_status;
 
-TEST_F(Simulation, RampsAtTheRampRatesAndDrawsCurrentFromTheLoad) {
-  run(1.0);
-  EXPECT_DOUBLE_EQ(get("VMon"), 50.0);
-  EXPECT_EQ(status(), bits::on | bits::ramping_up);
-  run(2.0);
-  EXPECT_DOUBLE_EQ(get("VMon"), 100.0);
-  EXPECT_EQ(status(), bits::on);
-  EXPECT_NEAR(get("IMon"), 0.1, 0.005);  // 100 V over 1 GOhm, in uA
+TEST_F(Simulation, RampsAtTheRampRatesAndDrawsCurrentFromTheLoad)
+{
+	run(1.0);
+	EXPECT_DOUBLE_EQ(get("VMon"), 50.0);
+	EXPECT_EQ(status(), bits::on | bits::ramping_up);
+	run(2.0);
+	EXPECT_DOUBLE_EQ(get("VMon"), 100.0);
+	EXPECT_EQ(status(), bits::on);
+	EXPECT_NEAR(get("IMon"), 0.1, 0.005); // 100 V over 1 GOhm, in uA
 
-  set("Pw", 0);
-  run(2.0);
-  EXPECT_DOUBLE_EQ(get("VMon"), 50.0);
-  EXPECT_EQ(status(), bits::ramping_down);
-  set("PDwn", 0);  // kill: no ramp
-  run(0.1);
-  EXPECT_DOUBLE_EQ(get("VMon"), 0.0);
-  EXPECT_EQ(status(), 0u);
+	set("Pw", 0);
+	run(2.0);
+	EXPECT_DOUBLE_EQ(get("VMon"), 50.0);
+	EXPECT_EQ(status(), bits::ramping_down);
+	set("PDwn", 0); // kill: no ramp
+	run(0.1);
+	EXPECT_DOUBLE_EQ(get("VMon"), 0.0);
+	EXPECT_EQ(status(), 0u);
 }
 
-TEST_F(Simulation, OverCurrentIsHeldAtTheLimitAndTripsAfterTheTripTime) {
-  channel().load_ohms = 1.0e6;  // 100 V would draw 100 uA
-  set("Trip", 2.0);
-  run(2.0);
-  EXPECT_DOUBLE_EQ(get("IMon"), 50.0);
-  EXPECT_EQ(status(), bits::on | bits::over_current);
-  run(0.5);  // 2.5 s over the limit
-  EXPECT_EQ(channel().params.find("Pw")->value, 0u);
-  EXPECT_TRUE(status() & bits::internal_trip);
-  run(10.0);
-  EXPECT_DOUBLE_EQ(get("VMon"), 0.0);
-  EXPECT_EQ(status(), bits::internal_trip) << "the trip stays until cleared";
+TEST_F(Simulation, OverCurrentIsHeldAtTheLimitAndTripsAfterTheTripTime)
+{
+	channel().load_ohms = 1.0e6; // 100 V would draw 100 uA
+	set("Trip", 2.0);
+	run(2.0);
+	EXPECT_DOUBLE_EQ(get("IMon"), 50.0);
+	EXPECT_EQ(status(), bits::on | bits::over_current);
+	run(0.5); // 2.5 s over the limit
+	EXPECT_EQ(channel().params.find("Pw")->value, 0u);
+	EXPECT_TRUE(status() & bits::internal_trip);
+	run(10.0);
+	EXPECT_DOUBLE_EQ(get("VMon"), 0.0);
+	EXPECT_EQ(status(), bits::internal_trip) << "the trip stays until cleared";
 }
 
-TEST_F(Simulation, TemperatureDriftsWithinItsLimits) {
-  cratesim::Param& temp = *crate_.slots[0]->params.find("Temp");
-  temp.set_scaled(95.0);
-  for (int i = 0; i < 200; ++i) run(5.0);
-  EXPECT_GT(temp.scaled(), 25.0);
-  EXPECT_LT(temp.scaled(), 35.0);
-  EXPECT_LE(temp.value, static_cast<std::uint32_t>(temp.desc.maximum));
+TEST_F(Simulation, TemperatureDriftsWithinItsLimits)
+{
+	cratesim::Param &temp = *crate_.slots[0]->params.find("Temp");
+	temp.set_scaled(95.0);
+	for (int i = 0; i < 200; ++i)
+		run(5.0);
+	EXPECT_GT(temp.scaled(), 25.0);
+	EXPECT_LT(temp.scaled(), 35.0);
+	EXPECT_LE(temp.value, static_cast<std::uint32_t>(temp.desc.maximum));
 }
 
-}  // namespace
+} // namespace

@@ -58,7 +58,10 @@ void flushDeletes()
 class MessageLog
 {
 public:
-	MessageLog() { previous_ = setMessageHook([this](const Message &m) { messages.push_back(m); }); }
+	MessageLog()
+	{
+		previous_ = setMessageHook([this](const Message &m) { messages.push_back(m); });
+	}
 	~MessageLog() { setMessageHook(previous_); }
 	std::vector<Message> messages;
 

@@ -75,12 +75,12 @@ TEST(Gallery, RendersTheWidgetKit)
 		NumericField::Mode mode;
 	};
 	const FieldSample fields[] = {
-		{"V0Set", " \"kV\"", 1.5, NumericField::Mode::Editable},
-		{"VMon", " k\"V\"", 1499.7, NumericField::Mode::Indicator},
-		{"I0Set", " \"uA\"", 150, NumericField::Mode::Editable},
-		{"IMon", " k\"A\"", 0.0001482, NumericField::Mode::Indicator},
-		{"RmpUp", ". \"V/s\"", 50, NumericField::Mode::Editable},
-		{"Trip", " \"s\"", 10, NumericField::Mode::Editable},
+	    {"V0Set", " \"kV\"", 1.5, NumericField::Mode::Editable},
+	    {"VMon", " k\"V\"", 1499.7, NumericField::Mode::Indicator},
+	    {"I0Set", " \"uA\"", 150, NumericField::Mode::Editable},
+	    {"IMon", " k\"A\"", 0.0001482, NumericField::Mode::Indicator},
+	    {"RmpUp", ". \"V/s\"", 50, NumericField::Mode::Editable},
+	    {"Trip", " \"s\"", 10, NumericField::Mode::Editable},
 	};
 	for (int i = 0; i < 6; ++i) {
 		label(&gallery, fields[i].heading, 10 + 72 * (i % 3), 210 + 50 * (i / 3), 70);
@@ -141,7 +141,7 @@ TEST(Gallery, RendersTheWidgetKit)
 	const QPixmap picture = gallery.grab();
 	ASSERT_FALSE(picture.isNull());
 	const QString path = qEnvironmentVariableIsEmpty("VOLTARYX_GALLERY") ? QStringLiteral("operator-gallery.png")
-	                                                                      : qEnvironmentVariable("VOLTARYX_GALLERY");
+	                                                                     : qEnvironmentVariable("VOLTARYX_GALLERY");
 	EXPECT_TRUE(picture.save(path, "PNG"));
 }
 

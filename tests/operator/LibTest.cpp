@@ -20,26 +20,35 @@ void PrintTo(const StatusCase &c, std::ostream *out)
 	*out << c.status << " -> " << c.text;
 }
 
-class ChannelStatusText : public testing::TestWithParam<StatusCase> {};
+class ChannelStatusText : public testing::TestWithParam<StatusCase>
+{};
 
 TEST_P(ChannelStatusText, FirstTestThatHoldsGivesTheText)
 {
 	EXPECT_EQ(Lib::ChStatusText(GetParam().status).toStdString(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lib, ChannelStatusText, testing::Values(
-	StatusCase{0, "Good"}, StatusCase{1, "Good"}, StatusCase{2 + 4, "Up"}, StatusCase{4 + 16, "Down"},
-	StatusCase{4 + 64 + 512, "E-Trp-Down"}, StatusCase{4 + 512 + 8, "I-Trp-Down"}, StatusCase{4 + 8 + 256, "OVC-Down"},
-	StatusCase{4 + 256, "E-Dis-Down"}, StatusCase{4 + 128 + 32, "Down"}, StatusCase{2048 + 1024, "Unplugged"},
-	StatusCase{1024 + 2, "Cal. Error"}, StatusCase{16 + 128, "OverVoltage"}, StatusCase{8 + 256, "Ext-Dis"},
-	StatusCase{64 + 512, "E-Tripped"}, StatusCase{512 + 8, "I-Tripped"}, StatusCase{8 + 16, "OverCurrent"},
-	StatusCase{128 + 32, "HVMax"}, StatusCase{32, "UnderVoltage"}, StatusCase{1 << 12, "Good"}));
+INSTANTIATE_TEST_SUITE_P(Lib, ChannelStatusText,
+                         testing::Values(StatusCase{0, "Good"}, StatusCase{1, "Good"}, StatusCase{2 + 4, "Up"},
+                                         StatusCase{4 + 16, "Down"}, StatusCase{4 + 64 + 512, "E-Trp-Down"},
+                                         StatusCase{4 + 512 + 8, "I-Trp-Down"}, StatusCase{4 + 8 + 256, "OVC-Down"},
+                                         StatusCase{4 + 256, "E-Dis-Down"}, StatusCase{4 + 128 + 32, "Down"},
+                                         StatusCase{2048 + 1024, "Unplugged"}, StatusCase{1024 + 2, "Cal. Error"},
+                                         StatusCase{16 + 128, "OverVoltage"}, StatusCase{8 + 256, "Ext-Dis"},
+                                         StatusCase{64 + 512, "E-Tripped"}, StatusCase{512 + 8, "I-Tripped"},
+                                         StatusCase{8 + 16, "OverCurrent"}, StatusCase{128 + 32, "HVMax"},
+                                         StatusCase{32, "UnderVoltage"}, StatusCase{1 << 12, "Good"}));
 
 TEST(Lib, BoardStatusTextTakesTheFirstBitInItsOrder)
 {
-	const StatusCase cases[] = {{1 + 2, "FW Checksum Error"}, {1 + 4, "Power Fail"}, {4 + 8, "HV Cal. Error"},
-	                            {8 + 32, "Temp. Cal. Error"}, {16 + 32, "Over Temp."}, {16, "Under Temp."},
-	                            {0, "Good"}, {64, "Good"}};
+	const StatusCase cases[] = {{1 + 2, "FW Checksum Error"},
+	                            {1 + 4, "Power Fail"},
+	                            {4 + 8, "HV Cal. Error"},
+	                            {8 + 32, "Temp. Cal. Error"},
+	                            {16 + 32, "Over Temp."},
+	                            {16, "Under Temp."},
+	                            {0, "Good"},
+	                            {64, "Good"}};
 	for (const StatusCase &c : cases) {
 		SCOPED_TRACE(c.status);
 		EXPECT_EQ(Lib::BdStatusText(c.status).toStdString(), c.text);

@@ -257,13 +257,11 @@ void MainWindowTest::frontPanelWords_data()
 	QTest::newRow("in 64: NIM, inputs off") << 64 << 0 << QStringList{};
 	QTest::newRow("in 0: TTL") << 0 << 0 << QStringList{"swNIMTTL"};
 	QTest::newRow("in 0x3F: every input")
-		<< 0x3F << 0
-		<< QStringList{"swNIMTTL", "ledVSel", "ledISel", "ledKill", "ledIlock", "ledRemEna", "ledLocEna"};
+	    << 0x3F << 0 << QStringList{"swNIMTTL", "ledVSel", "ledISel", "ledKill", "ledIlock", "ledRemEna", "ledLocEna"};
 	QTest::newRow("in 0xC1: bit 7 not shown") << 0xC1 << 0 << QStringList{"ledVSel"};
 	QTest::newRow("out 0x0700") << 64 << 0x0700 << QStringList{"ledFanFail", "ledTemp", "ledChkPass"};
 	QTest::newRow("out 0x00F0: nothing") << 64 << 0x00F0 << QStringList{};
-	QTest::newRow("out 0xF80F")
-		<< 64 << 0xF80F << QStringList{"ledOVC", "ledUNV", "ledOVV", "ledChOn"};
+	QTest::newRow("out 0xF80F") << 64 << 0xF80F << QStringList{"ledOVC", "ledUNV", "ledOVV", "ledChOn"};
 }
 
 void MainWindowTest::frontPanelWords()
@@ -514,10 +512,14 @@ void MainWindowTest::splashHandsOverOnce_data()
 {
 	QTest::addColumn<QString>("first");
 	QTest::addColumn<QString>("second");
-	QTest::newRow("logo, then a label") << "imgLogo" << "lblVersion";
-	QTest::newRow("product name twice") << "lblProductName" << "lblProductName";
-	QTest::newRow("frame, then copyright") << "Frame1" << "lblCopyright";
-	QTest::newRow("a character key, then a click") << "key" << "imgLogo";
+	QTest::newRow("logo, then a label") << "imgLogo"
+	                                    << "lblVersion";
+	QTest::newRow("product name twice") << "lblProductName"
+	                                    << "lblProductName";
+	QTest::newRow("frame, then copyright") << "Frame1"
+	                                       << "lblCopyright";
+	QTest::newRow("a character key, then a click") << "key"
+	                                               << "imgLogo";
 }
 
 void MainWindowTest::splashHandsOverOnce()
@@ -546,11 +548,11 @@ void MainWindowTest::splashHandsOverOnce()
 			QTest::keyClick(splash, Qt::Key_A);
 			return;
 		}
-		QWidget *target = what == QStringLiteral("Frame1") ? static_cast<QWidget *>(splash->Frame1)
-		                : what == QStringLiteral("imgLogo") ? splash->imgLogo
-		                : what == QStringLiteral("lblVersion") ? splash->lblVersion
-		                : what == QStringLiteral("lblCopyright") ? splash->lblCopyright
-		                                                          : splash->lblProductName;
+		QWidget *target = what == QStringLiteral("Frame1")         ? static_cast<QWidget *>(splash->Frame1)
+		                  : what == QStringLiteral("imgLogo")      ? splash->imgLogo
+		                  : what == QStringLiteral("lblVersion")   ? splash->lblVersion
+		                  : what == QStringLiteral("lblCopyright") ? splash->lblCopyright
+		                                                           : splash->lblProductName;
 		QTest::mouseClick(target, Qt::LeftButton);
 	};
 	act(first);
@@ -625,7 +627,8 @@ int main(int argc, char *argv[])
 		return 2;
 	const char *path = TENVOLT_MODULE_PATH;
 	void *module = dlopen(path, RTLD_NOW);
-	auto registration = module ? reinterpret_cast<automation::DllRegisterServerFn>(dlsym(module, "DllRegisterServer")) : nullptr;
+	auto registration =
+	    module ? reinterpret_cast<automation::DllRegisterServerFn>(dlsym(module, "DllRegisterServer")) : nullptr;
 	if (registration == nullptr || registration() != automation::S_OK) {
 		fprintf(stderr, "cannot register the control module %s\n", path);
 		return 2;

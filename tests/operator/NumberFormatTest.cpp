@@ -23,7 +23,8 @@ void PrintTo(const RenderCase &c, std::ostream *out)
 	*out << c.value << " as '" << c.format << "'";
 }
 
-class FormatRendering : public testing::TestWithParam<RenderCase> {};
+class FormatRendering : public testing::TestWithParam<RenderCase>
+{};
 
 TEST_P(FormatRendering, RendersAsTheFieldShowsIt)
 {
@@ -31,36 +32,30 @@ TEST_P(FormatRendering, RendersAsTheFieldShowsIt)
 	EXPECT_EQ(formatNumber(c.value, QString::fromUtf8(c.format)).toStdString(), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowFormats, FormatRendering, testing::Values(
-	// monitored values: base units, automatic prefix
-	RenderCase{1500.0, " k\"V\"", "1.5 kV"},
-	RenderCase{1.234, " k\"V\"", "1.234 V"},
-	RenderCase{static_cast<double>(1234.0f * 0.001f), " k\"V\"", "1.234 V"},
-	RenderCase{0.00012, " k\"A\"", "120 uA"},
-	RenderCase{-2500.0, " k\"V\"", "-2.5 kV"},
-	RenderCase{0.0, " k\"A\"", "0 A"},
-	RenderCase{999.9996, " k\"V\"", "1 kV"},
-	RenderCase{5e-15, " k\"A\"", "0.005 pA"},
-	// the Y-axis format text of a plot, without the blank
-	RenderCase{0.25, "k\"V\"", "250mV"},
-	// ramps and trips
-	RenderCase{50.0, ". \"V/s\"", "50 V/s"},
-	RenderCase{12.3456, ". \"V/s\"", "12.346 V/s"},
-	RenderCase{1234567.0, ". \"V/s\"", "1234567 V/s"},
-	RenderCase{10.0, " \"s\"", "10 s"},
-	RenderCase{2.0, "\"V\"", "2V"},
-	// set values after a refresh: the prefix is literal, the number unscaled
-	RenderCase{1.5, " \"kV\"", "1.5 kV"},
-	RenderCase{150.0, " \"uA\"", "150 uA"},
-	RenderCase{3000.0, " \"V\"", "3000 V"},
-	// the default number display
-	RenderCase{1.5, "", "1.5"},
-	RenderCase{-0.0, "", "0"},
-	RenderCase{1234567.0, "", "1.23457e+06"},
-	RenderCase{std::numeric_limits<double>::quiet_NaN(), " k\"V\"", "NaN V"},
-	RenderCase{std::numeric_limits<double>::infinity(), "", "Inf"},
-	// an unclosed quote runs to the end
-	RenderCase{1.0, " \"V", "1 V"}));
+INSTANTIATE_TEST_SUITE_P(WindowFormats, FormatRendering,
+                         testing::Values(
+                             // monitored values: base units, automatic prefix
+                             RenderCase{1500.0, " k\"V\"", "1.5 kV"}, RenderCase{1.234, " k\"V\"", "1.234 V"},
+                             RenderCase{static_cast<double>(1234.0f * 0.001f), " k\"V\"", "1.234 V"},
+                             RenderCase{0.00012, " k\"A\"", "120 uA"}, RenderCase{-2500.0, " k\"V\"", "-2.5 kV"},
+                             RenderCase{0.0, " k\"A\"", "0 A"}, RenderCase{999.9996, " k\"V\"", "1 kV"},
+                             RenderCase{5e-15, " k\"A\"", "0.005 pA"},
+                             // the Y-axis format text of a plot, without the blank
+                             RenderCase{0.25, "k\"V\"", "250mV"},
+                             // ramps and trips
+                             RenderCase{50.0, ". \"V/s\"", "50 V/s"}, RenderCase{12.3456, ". \"V/s\"", "12.346 V/s"},
+                             RenderCase{1234567.0, ". \"V/s\"", "1234567 V/s"}, RenderCase{10.0, " \"s\"", "10 s"},
+                             RenderCase{2.0, "\"V\"", "2V"},
+                             // set values after a refresh: the prefix is literal, the number unscaled
+                             RenderCase{1.5, " \"kV\"", "1.5 kV"}, RenderCase{150.0, " \"uA\"", "150 uA"},
+                             RenderCase{3000.0, " \"V\"", "3000 V"},
+                             // the default number display
+                             RenderCase{1.5, "", "1.5"}, RenderCase{-0.0, "", "0"},
+                             RenderCase{1234567.0, "", "1.23457e+06"},
+                             RenderCase{std::numeric_limits<double>::quiet_NaN(), " k\"V\"", "NaN V"},
+                             RenderCase{std::numeric_limits<double>::infinity(), "", "Inf"},
+                             // an unclosed quote runs to the end
+                             RenderCase{1.0, " \"V", "1 V"}));
 
 struct ParseCase {
 	const char *text;
@@ -73,7 +68,8 @@ void PrintTo(const ParseCase &c, std::ostream *out)
 	*out << "'" << c.text << "' in '" << c.format << "'";
 }
 
-class FormatParsing : public testing::TestWithParam<ParseCase> {};
+class FormatParsing : public testing::TestWithParam<ParseCase>
+{};
 
 TEST_P(FormatParsing, ReadsWhatTheOperatorTyped)
 {
@@ -85,24 +81,16 @@ TEST_P(FormatParsing, ReadsWhatTheOperatorTyped)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(TypedInput, FormatParsing, testing::Values(
-	ParseCase{"1.5 kV", " k\"V\"", 1500.0},
-	ParseCase{"1.5k", " k\"V\"", 1500.0},
-	ParseCase{"1500 V", " k\"V\"", 1500.0},
-	ParseCase{"2 m", " k\"V\"", 0.002},
-	ParseCase{"3 µA", " k\"A\"", 3e-6},
-	ParseCase{"1.5 kA", " k\"V\"", std::nullopt},
-	ParseCase{"1.5 kV", " \"kV\"", 1.5},
-	ParseCase{"1.5", " \"kV\"", 1.5},
-	ParseCase{"1.5 V", " \"kV\"", std::nullopt},
-	ParseCase{"1.5k", "", std::nullopt},
-	ParseCase{"50 V/s", ". \"V/s\"", 50.0},
-	ParseCase{" -2e3 ", "", -2000.0},
-	ParseCase{".5", "", 0.5},
-	ParseCase{"", " k\"V\"", std::nullopt},
-	ParseCase{"V", " k\"V\"", std::nullopt},
-	ParseCase{"abc", "", std::nullopt},
-	ParseCase{"1,5", "", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    TypedInput, FormatParsing,
+    testing::Values(ParseCase{"1.5 kV", " k\"V\"", 1500.0}, ParseCase{"1.5k", " k\"V\"", 1500.0},
+                    ParseCase{"1500 V", " k\"V\"", 1500.0}, ParseCase{"2 m", " k\"V\"", 0.002},
+                    ParseCase{"3 µA", " k\"A\"", 3e-6}, ParseCase{"1.5 kA", " k\"V\"", std::nullopt},
+                    ParseCase{"1.5 kV", " \"kV\"", 1.5}, ParseCase{"1.5", " \"kV\"", 1.5},
+                    ParseCase{"1.5 V", " \"kV\"", std::nullopt}, ParseCase{"1.5k", "", std::nullopt},
+                    ParseCase{"50 V/s", ". \"V/s\"", 50.0}, ParseCase{" -2e3 ", "", -2000.0}, ParseCase{".5", "", 0.5},
+                    ParseCase{"", " k\"V\"", std::nullopt}, ParseCase{"V", " k\"V\"", std::nullopt},
+                    ParseCase{"abc", "", std::nullopt}, ParseCase{"1,5", "", std::nullopt}));
 
 TEST(NumberFormat, RenderedTextReadsBack)
 {

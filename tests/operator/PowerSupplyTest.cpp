@@ -58,7 +58,8 @@ class PowerSupplyTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		crate = std::make_unique<cratesim::Emulator>(cratesim::builtin_crate(), cratesim::Credentials{kUser, kPassword});
+		crate =
+		    std::make_unique<cratesim::Emulator>(cratesim::builtin_crate(), cratesim::Credentials{kUser, kPassword});
 		crate->start_in_range(kLoopbackRange);
 		h = PowerSupply::create();
 		ASSERT_TRUE(h);

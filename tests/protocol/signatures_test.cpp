@@ -39,7 +39,8 @@ static_assert(kSame<Mf4410Status (*)(Mf4410Handle, uint16_t *, char **, char **,
 static_assert(kSame<Mf4410Status (*)(Mf4410Handle, uint8_t *, uint16_t **, uint32_t **), decltype(&Mf4410GetSysComp)>);
 static_assert(kSame<Mf4410Status (*)(Mf4410Handle, uint16_t *, char **), decltype(&Mf4410GetSysPropList)>);
 static_assert(kSame<Mf4410Status (*)(Mf4410Handle, uint16_t *, char **), decltype(&Mf4410GetExecCommList)>);
-static_assert(kSame<Mf4410Status (*)(Mf4410Handle, const char *, int32_t *, int32_t *), decltype(&Mf4410GetSysPropInfo)>);
+static_assert(
+    kSame<Mf4410Status (*)(Mf4410Handle, const char *, int32_t *, int32_t *), decltype(&Mf4410GetSysPropInfo)>);
 static_assert(kSame<Mf4410Status (*)(Mf4410Handle, const char *, void *), decltype(&Mf4410GetSysProp)>);
 static_assert(kSame<Mf4410Status (*)(Mf4410Handle, const char *, const void *), decltype(&Mf4410SetSysProp)>);
 static_assert(kSame<Mf4410Status (*)(Mf4410Handle, const char *), decltype(&Mf4410ExecComm)>);
@@ -47,4 +48,4 @@ static_assert(kSame<Mf4410Status (*)(Mf4410Handle, uint16_t, uint16_t *, uint32_
 static_assert(kSame<Mf4410Status (*)(Mf4410Handle, uint16_t, uint16_t, const uint32_t *), decltype(&Mf4410AddChToGrp)>);
 static_assert(kSame<Mf4410Status (*)(Mf4410Handle, uint16_t, uint16_t, const uint32_t *), decltype(&Mf4410RemChToGrp)>);
 
-}  // namespace
+} // namespace

@@ -39,69 +39,72 @@ inline constexpr MEMBERID MEMBERID_NIL = DISPID_UNKNOWN;
 // holding DISP_E_PARAMNOTFOUND; an argument the callee writes into is passed
 // as VT_BYREF | VT_VARIANT pointing at the caller's variant.
 struct DISPPARAMS {
-  VARIANTARG* rgvarg;
-  DISPID* rgdispidNamedArgs;
-  UINT cArgs;
-  UINT cNamedArgs;
+	VARIANTARG *rgvarg;
+	DISPID *rgdispidNamedArgs;
+	UINT cArgs;
+	UINT cNamedArgs;
 };
 
 // Filled by a callee that returns DISP_E_EXCEPTION; the caller frees the texts.
 struct EXCEPINFO {
-  WORD wCode;
-  WORD wReserved;
-  BSTR bstrSource;
-  BSTR bstrDescription;
-  BSTR bstrHelpFile;
-  DWORD dwHelpContext;
-  void* pvReserved;
-  void* pfnDeferredFillIn;
-  SCODE scode;
+	WORD wCode;
+	WORD wReserved;
+	BSTR bstrSource;
+	BSTR bstrDescription;
+	BSTR bstrHelpFile;
+	DWORD dwHelpContext;
+	void *pvReserved;
+	void *pfnDeferredFillIn;
+	SCODE scode;
 };
 
-class IDispatch : public IUnknown {
- public:
-  // 1 when the object offers type information, 0 otherwise.
-  virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;
-  virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
-  // Maps a member name (names[0]) and optionally names of its parameters
-  // (names[1..]) to ids; names compare case-insensitively. riid must be
-  // GUID_NULL. DISP_E_UNKNOWNNAME when a name is unknown; its id is then
-  // DISPID_UNKNOWN and the others are still filled.
-  virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT cNames, LCID lcid, DISPID* rgDispId) = 0;
-  // Calls member dispIdMember (riid GUID_NULL). pVarResult, when not null,
-  // must hold nothing to release and receives the result; the caller clears
-  // it afterwards. On DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW or
-  // DISP_E_PARAMNOTFOUND, *puArgErr gives the index in rgvarg of the
-  // argument at fault.
-  virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                         VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
+class IDispatch : public IUnknown
+{
+public:
+	// 1 when the object offers type information, 0 otherwise.
+	virtual HRESULT GetTypeInfoCount(UINT *pctinfo) = 0;
+	virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo **ppTInfo) = 0;
+	// Maps a member name (names[0]) and optionally names of its parameters
+	// (names[1..]) to ids; names compare case-insensitively. riid must be
+	// GUID_NULL. DISP_E_UNKNOWNNAME when a name is unknown; its id is then
+	// DISPID_UNKNOWN and the others are still filled.
+	virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR *names, UINT cNames, LCID lcid, DISPID *rgDispId) = 0;
+	// Calls member dispIdMember (riid GUID_NULL). pVarResult, when not null,
+	// must hold nothing to release and receives the result; the caller clears
+	// it afterwards. On DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW or
+	// DISP_E_PARAMNOTFOUND, *puArgErr gives the index in rgvarg of the
+	// argument at fault.
+	virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS *pDispParams,
+	                       VARIANT *pVarResult, EXCEPINFO *pExcepInfo, UINT *puArgErr) = 0;
 
- protected:
-  ~IDispatch() = default;
+protected:
+	~IDispatch() = default;
 };
 
 // GetGUID kinds.
 inline constexpr DWORD GUIDKIND_DEFAULT_SOURCE_DISP_IID = 1;
 
-class IProvideClassInfo : public IUnknown {
- public:
-  // The type information of the object's class (its coclass).
-  virtual HRESULT GetClassInfo(ITypeInfo** ppTI) = 0;
+class IProvideClassInfo : public IUnknown
+{
+public:
+	// The type information of the object's class (its coclass).
+	virtual HRESULT GetClassInfo(ITypeInfo **ppTI) = 0;
 
- protected:
-  ~IProvideClassInfo() = default;
+protected:
+	~IProvideClassInfo() = default;
 };
 
-class IProvideClassInfo2 : public IProvideClassInfo {
- public:
-  // For GUIDKIND_DEFAULT_SOURCE_DISP_IID: the id of the object's default
-  // event interface.
-  virtual HRESULT GetGUID(DWORD dwGuidKind, GUID* pGUID) = 0;
+class IProvideClassInfo2 : public IProvideClassInfo
+{
+public:
+	// For GUIDKIND_DEFAULT_SOURCE_DISP_IID: the id of the object's default
+	// event interface.
+	virtual HRESULT GetGUID(DWORD dwGuidKind, GUID *pGUID) = 0;
 
- protected:
-  ~IProvideClassInfo2() = default;
+protected:
+	~IProvideClassInfo2() = default;
 };
 
-}  // namespace automation
+} // namespace automation
 
 #endif

@@ -17,10 +17,19 @@ namespace automation {
 using HRESULT = std::int32_t;
 using SCODE = HRESULT;
 
-constexpr HRESULT make_hresult(std::uint32_t bits) { return static_cast<HRESULT>(bits); }
+constexpr HRESULT make_hresult(std::uint32_t bits)
+{
+	return static_cast<HRESULT>(bits);
+}
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+	return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+	return hr < 0;
+}
 
 // General results.
 inline constexpr HRESULT S_OK = 0;                                  // done
@@ -43,20 +52,21 @@ inline constexpr HRESULT CO_E_DLLNOTFOUND = make_hresult(0x800401F8);          /
 inline constexpr HRESULT CO_E_ERRORINDLL = make_hresult(0x800401F9);           // module lacks an entry point
 
 // Registry.
-inline constexpr HRESULT REGDB_E_READREGDB = make_hresult(0x80040150);   // registry file unreadable or damaged
-inline constexpr HRESULT REGDB_E_WRITEREGDB = make_hresult(0x80040151);  // registry file not writable
-inline constexpr HRESULT REGDB_E_KEYMISSING = make_hresult(0x80040152);  // key or value not found
-inline constexpr HRESULT REGDB_E_INVALIDVALUE = make_hresult(0x80040153);// value malformed
-inline constexpr HRESULT REGDB_E_CLASSNOTREG = make_hresult(0x80040154); // class not registered
+inline constexpr HRESULT REGDB_E_READREGDB = make_hresult(0x80040150);    // registry file unreadable or damaged
+inline constexpr HRESULT REGDB_E_WRITEREGDB = make_hresult(0x80040151);   // registry file not writable
+inline constexpr HRESULT REGDB_E_KEYMISSING = make_hresult(0x80040152);   // key or value not found
+inline constexpr HRESULT REGDB_E_INVALIDVALUE = make_hresult(0x80040153); // value malformed
+inline constexpr HRESULT REGDB_E_CLASSNOTREG = make_hresult(0x80040154);  // class not registered
 
 // Self-registration of a module.
-inline constexpr HRESULT SELFREG_E_TYPELIB = make_hresult(0x80040200);   // type library not (un)registered
-inline constexpr HRESULT SELFREG_E_CLASS = make_hresult(0x80040201);     // class not (un)registered
+inline constexpr HRESULT SELFREG_E_TYPELIB = make_hresult(0x80040200); // type library not (un)registered
+inline constexpr HRESULT SELFREG_E_CLASS = make_hresult(0x80040201);   // class not (un)registered
 
 // Dispatch.
 inline constexpr HRESULT DISP_E_UNKNOWNINTERFACE = make_hresult(0x80020001); // riid of Invoke not null
 inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = make_hresult(0x80020003);   // no such member or kind
-inline constexpr HRESULT DISP_E_PARAMNOTFOUND = make_hresult(0x80020004);    // named argument unknown; marks a left-out optional
+inline constexpr HRESULT DISP_E_PARAMNOTFOUND =
+    make_hresult(0x80020004); // named argument unknown; marks a left-out optional
 inline constexpr HRESULT DISP_E_TYPEMISMATCH = make_hresult(0x80020005);     // argument not convertible
 inline constexpr HRESULT DISP_E_UNKNOWNNAME = make_hresult(0x80020006);      // name not in the interface
 inline constexpr HRESULT DISP_E_NONAMEDARGS = make_hresult(0x80020007);      // named arguments not supported
@@ -74,8 +84,8 @@ inline constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = make_hresult(0x8002802B);  // 
 inline constexpr HRESULT TYPE_E_CANTLOADLIBRARY = make_hresult(0x80029C4A);  // module holds no type library
 
 // Streams.
-inline constexpr HRESULT STG_E_WRITEFAULT = make_hresult(0x8003001D);        // stream write failed
-inline constexpr HRESULT STG_E_READFAULT = make_hresult(0x8003001E);         // stream read short or failed
+inline constexpr HRESULT STG_E_WRITEFAULT = make_hresult(0x8003001D); // stream write failed
+inline constexpr HRESULT STG_E_READFAULT = make_hresult(0x8003001E);  // stream read short or failed
 
 // Returns the symbolic name and a short description of a code, as
 // "E_INVALIDARG (invalid argument)"; an unknown code gives its hex form.
@@ -87,6 +97,6 @@ AUTOMATION_API std::string hresult_text(HRESULT hr);
 // last such call gave no detail. The text belongs to the calling thread.
 AUTOMATION_API std::string last_error_text();
 
-}  // namespace automation
+} // namespace automation
 
 #endif

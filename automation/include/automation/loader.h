@@ -30,18 +30,18 @@ inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 inline constexpr DWORD CLSCTX_ALL = 0x17;
 
 // E_INVALIDARG when clsctx does not include CLSCTX_INPROC_SERVER.
-AUTOMATION_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void* reserved, REFIID riid, void** ppv);
+AUTOMATION_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void *reserved, REFIID riid, void **ppv);
 // CLASS_E_NOAGGREGATION for a non-null outer object.
-AUTOMATION_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsctx, REFIID riid, void** ppv);
+AUTOMATION_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown *outer, DWORD clsctx, REFIID riid, void **ppv);
 // REGDB_E_CLASSNOTREG for an id that is not registered, CO_E_CLASSSTRING for
 // a registered id whose CLSID value is malformed.
-AUTOMATION_API HRESULT CLSIDFromProgID(LPCOLESTR progid, CLSID* clsid);
+AUTOMATION_API HRESULT CLSIDFromProgID(LPCOLESTR progid, CLSID *clsid);
 // Unloads every module whose DllCanUnloadNow answers S_OK.
 AUTOMATION_API void CoFreeUnusedLibraries();
 
 // The class id of a text that is either "{clsid}" or a programmatic id.
-AUTOMATION_API HRESULT class_id_of(std::string_view clsid_or_progid, CLSID* clsid);
+AUTOMATION_API HRESULT class_id_of(std::string_view clsid_or_progid, CLSID *clsid);
 
-}  // namespace automation
+} // namespace automation
 
 #endif

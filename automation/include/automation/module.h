@@ -33,14 +33,14 @@
 #include "automation/typelib.h"
 
 AUTOMATION_MODULE_EXPORT automation::HRESULT DllGetClassObject(automation::REFCLSID rclsid, automation::REFIID riid,
-                                                               void** ppv);
+                                                               void **ppv);
 AUTOMATION_MODULE_EXPORT automation::HRESULT DllCanUnloadNow();
 AUTOMATION_MODULE_EXPORT automation::HRESULT DllRegisterServer();
 AUTOMATION_MODULE_EXPORT automation::HRESULT DllUnregisterServer();
 
 namespace automation {
 
-using DllGetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+using DllGetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void **);
 using DllCanUnloadNowFn = HRESULT (*)();
 using DllRegisterServerFn = HRESULT (*)();
 using DllUnregisterServerFn = HRESULT (*)();
@@ -49,35 +49,37 @@ inline constexpr std::string_view RT_TYPELIB = "TYPELIB";
 
 // The full path (symbolic links resolved) of the shared object that holds
 // address, as in module_file_name(&DllRegisterServer); empty when unknown.
-AUTOMATION_API std::string module_file_name(const void* address);
+AUTOMATION_API std::string module_file_name(const void *address);
 
 // A resource of the module that defines it. Define it at namespace scope;
 // it must not outlive its module. Type and id together name it; data is kept
 // by reference and must live as long as the resource.
-class AUTOMATION_API ModuleResource {
- public:
-  ModuleResource(std::string_view type, int id, const void* data, std::size_t size);
-  ModuleResource(const ModuleResource&) = delete;
-  ModuleResource& operator=(const ModuleResource&) = delete;
-  ~ModuleResource();
+class AUTOMATION_API ModuleResource
+{
+public:
+	ModuleResource(std::string_view type, int id, const void *data, std::size_t size);
+	ModuleResource(const ModuleResource &) = delete;
+	ModuleResource &operator=(const ModuleResource &) = delete;
+	~ModuleResource();
 
- private:
-  const void* data_;
+private:
+	const void *data_;
 };
 
 // The module's type library: resource "TYPELIB" with the given id (1 for the
 // library LoadTypeLib finds).
-class TypeLibResource : public ModuleResource {
- public:
-  TypeLibResource(int id, const TypeLibDesc& desc) : ModuleResource(RT_TYPELIB, id, &desc, sizeof desc) {}
+class TypeLibResource : public ModuleResource
+{
+public:
+	TypeLibResource(int id, const TypeLibDesc &desc) : ModuleResource(RT_TYPELIB, id, &desc, sizeof desc) {}
 };
 
 // Finds resource (type, id) of the loaded module at path (compared after
 // resolving symbolic links). The bytes stay valid while the module is
 // loaded. TYPE_E_ELEMENTNOTFOUND when there is none.
-AUTOMATION_API HRESULT find_module_resource(const char* path, std::string_view type, int id, const void** data,
-                                            std::size_t* size);
+AUTOMATION_API HRESULT find_module_resource(const char *path, std::string_view type, int id, const void **data,
+                                            std::size_t *size);
 
-}  // namespace automation
+} // namespace automation
 
 #endif

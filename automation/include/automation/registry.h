@@ -53,14 +53,14 @@ AUTOMATION_API HRESULT delete_tree(std::string_view path);
 // no line break (E_INVALIDARG).
 AUTOMATION_API HRESULT set_value(std::string_view key, std::string_view name, std::string_view data);
 // Reads a value; REGDB_E_KEYMISSING when the key or the value is absent.
-AUTOMATION_API HRESULT query_value(std::string_view key, std::string_view name, std::string* data);
+AUTOMATION_API HRESULT query_value(std::string_view key, std::string_view name, std::string *data);
 // Removes one value; REGDB_E_KEYMISSING when absent.
 AUTOMATION_API HRESULT delete_value(std::string_view key, std::string_view name);
 // The names of the direct subkeys, in creation order.
-AUTOMATION_API HRESULT subkeys(std::string_view key, std::vector<std::string>* names);
+AUTOMATION_API HRESULT subkeys(std::string_view key, std::vector<std::string> *names);
 // The names of the values of a key ("" for the default value), in creation order.
-AUTOMATION_API HRESULT value_names(std::string_view key, std::vector<std::string>* names);
+AUTOMATION_API HRESULT value_names(std::string_view key, std::vector<std::string> *names);
 
-}  // namespace automation::registry
+} // namespace automation::registry
 
 #endif

@@ -26,8 +26,8 @@ using DISPID = std::int32_t;
 using MEMBERID = DISPID;
 using VARIANT_BOOL = std::int16_t;
 using OLECHAR = char16_t;
-using LPOLESTR = OLECHAR*;
-using LPCOLESTR = const OLECHAR*;
+using LPOLESTR = OLECHAR *;
+using LPCOLESTR = const OLECHAR *;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -39,17 +39,17 @@ inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 inline constexpr LCID LOCALE_EN_US = 0x0409;
 
 struct SIZEL {
-  LONG cx;
-  LONG cy;
+	LONG cx;
+	LONG cy;
 };
 
 struct RECTL {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
+	LONG left;
+	LONG top;
+	LONG right;
+	LONG bottom;
 };
 
-}  // namespace automation
+} // namespace automation
 
 #endif

@@ -39,64 +39,64 @@ inline constexpr VARTYPE VT_BSTR = 8;
 inline constexpr VARTYPE VT_DISPATCH = 9;
 inline constexpr VARTYPE VT_ERROR = 10;
 inline constexpr VARTYPE VT_BOOL = 11;
-inline constexpr VARTYPE VT_VARIANT = 12;   // only as an array element or by reference
+inline constexpr VARTYPE VT_VARIANT = 12; // only as an array element or by reference
 inline constexpr VARTYPE VT_UNKNOWN = 13;
-inline constexpr VARTYPE VT_VOID = 24;         // type descriptions only: no value
-inline constexpr VARTYPE VT_HRESULT = 25;      // type descriptions only
-inline constexpr VARTYPE VT_USERDEFINED = 29;  // type descriptions only: an enumeration (held as VT_I4)
+inline constexpr VARTYPE VT_VOID = 24;        // type descriptions only: no value
+inline constexpr VARTYPE VT_HRESULT = 25;     // type descriptions only
+inline constexpr VARTYPE VT_USERDEFINED = 29; // type descriptions only: an enumeration (held as VT_I4)
 inline constexpr VARTYPE VT_ARRAY = 0x2000;
 inline constexpr VARTYPE VT_BYREF = 0x4000;
 inline constexpr VARTYPE VT_TYPEMASK = 0x0FFF;
 
 // Flags of VariantChangeType.
-inline constexpr USHORT VARIANT_NOVALUEPROP = 0x01;  // accepted, no effect (no value properties here)
-inline constexpr USHORT VARIANT_ALPHABOOL = 0x02;    // VT_BOOL to text gives "True"/"False", not "-1"/"0"
+inline constexpr USHORT VARIANT_NOVALUEPROP = 0x01; // accepted, no effect (no value properties here)
+inline constexpr USHORT VARIANT_ALPHABOOL = 0x02;   // VT_BOOL to text gives "True"/"False", not "-1"/"0"
 
 struct VARIANT {
-  VARTYPE vt;
-  WORD wReserved1;
-  WORD wReserved2;
-  WORD wReserved3;
-  union {
-    LONGLONG llVal;  // spans the whole value, so the data word can be cleared as one
-    LONG lVal;
-    SHORT iVal;
-    FLOAT fltVal;
-    DOUBLE dblVal;
-    VARIANT_BOOL boolVal;
-    SCODE scode;
-    BSTR bstrVal;
-    IUnknown* punkVal;
-    IDispatch* pdispVal;
-    SAFEARRAY* parray;
-    SHORT* piVal;
-    LONG* plVal;
-    FLOAT* pfltVal;
-    DOUBLE* pdblVal;
-    VARIANT_BOOL* pboolVal;
-    SCODE* pscode;
-    BSTR* pbstrVal;
-    IUnknown** ppunkVal;
-    IDispatch** ppdispVal;
-    SAFEARRAY** pparray;
-    VARIANT* pvarVal;
-    void* byref;
-  };
+	VARTYPE vt;
+	WORD wReserved1;
+	WORD wReserved2;
+	WORD wReserved3;
+	union {
+		LONGLONG llVal; // spans the whole value, so the data word can be cleared as one
+		LONG lVal;
+		SHORT iVal;
+		FLOAT fltVal;
+		DOUBLE dblVal;
+		VARIANT_BOOL boolVal;
+		SCODE scode;
+		BSTR bstrVal;
+		IUnknown *punkVal;
+		IDispatch *pdispVal;
+		SAFEARRAY *parray;
+		SHORT *piVal;
+		LONG *plVal;
+		FLOAT *pfltVal;
+		DOUBLE *pdblVal;
+		VARIANT_BOOL *pboolVal;
+		SCODE *pscode;
+		BSTR *pbstrVal;
+		IUnknown **ppunkVal;
+		IDispatch **ppdispVal;
+		SAFEARRAY **pparray;
+		VARIANT *pvarVal;
+		void *byref;
+	};
 };
 
 using VARIANTARG = VARIANT;
 
 // Sets the kind to VT_EMPTY and clears the value. Does not release anything.
-AUTOMATION_API void VariantInit(VARIANT* v);
+AUTOMATION_API void VariantInit(VARIANT *v);
 // Releases what v holds and leaves it VT_EMPTY. DISP_E_BADVARTYPE (v
 // unchanged) for a kind this layer does not know; E_INVALIDARG for null.
-AUTOMATION_API HRESULT VariantClear(VARIANT* v);
+AUTOMATION_API HRESULT VariantClear(VARIANT *v);
 // Clears dest, then makes it a copy of src: a new text, one more interface
 // reference, a copy of an array. A by-reference variant is copied as the
 // reference. dest == src is a no-op.
-AUTOMATION_API HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
+AUTOMATION_API HRESULT VariantCopy(VARIANT *dest, const VARIANT *src);
 // As VariantCopy, but a by-reference src is copied as the value it refers to.
-AUTOMATION_API HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
+AUTOMATION_API HRESULT VariantCopyInd(VARIANT *dest, const VARIANT *src);
 
 // Converts src to kind vt into dest (dest may be src; on failure dest is left
 // as it was). By-reference sources are read through. The conversions are the
@@ -118,61 +118,62 @@ AUTOMATION_API HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
 //   - VT_ERROR, interfaces and arrays convert only to their own kind (a copy);
 //     VT_DISPATCH also to VT_UNKNOWN.
 // DISP_E_BADVARTYPE for a target kind this layer does not hold.
-AUTOMATION_API HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt);
-AUTOMATION_API HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT flags,
-                                           VARTYPE vt);
+AUTOMATION_API HRESULT VariantChangeType(VARIANT *dest, const VARIANT *src, USHORT flags, VARTYPE vt);
+AUTOMATION_API HRESULT VariantChangeTypeEx(VARIANT *dest, const VARIANT *src, LCID lcid, USHORT flags, VARTYPE vt);
 
 // Owns one VARIANT and clears it when destroyed. Copies go through
 // VariantCopy (std::bad_alloc when that fails); moves hand the value over.
-class AUTOMATION_API Variant {
- public:
-  Variant() { VariantInit(&v_); }
-  Variant(SHORT value);
-  Variant(LONG value);
-  Variant(FLOAT value);
-  Variant(DOUBLE value);
-  Variant(bool value);
-  // Texts are 8-bit (ISO-8859-1) or UTF-16.
-  Variant(std::string_view latin1);
-  Variant(const char* latin1) : Variant(std::string_view(latin1 ? latin1 : "")) {}
-  Variant(std::u16string_view text);
-  Variant(const char16_t* text) : Variant(std::u16string_view(text ? text : u"")) {}
-  Variant(const Bstr& text);
-  // Copies a raw variant (VariantCopy).
-  explicit Variant(const VARIANT& other);
-  Variant(const Variant& other) : Variant(other.v_) {}
-  Variant(Variant&& other) noexcept;
-  Variant& operator=(Variant other) noexcept {
-    std::swap(v_, other.v_);
-    return *this;
-  }
-  ~Variant() { VariantClear(&v_); }
+class AUTOMATION_API Variant
+{
+public:
+	Variant() { VariantInit(&v_); }
+	Variant(SHORT value);
+	Variant(LONG value);
+	Variant(FLOAT value);
+	Variant(DOUBLE value);
+	Variant(bool value);
+	// Texts are 8-bit (ISO-8859-1) or UTF-16.
+	Variant(std::string_view latin1);
+	Variant(const char *latin1) : Variant(std::string_view(latin1 ? latin1 : "")) {}
+	Variant(std::u16string_view text);
+	Variant(const char16_t *text) : Variant(std::u16string_view(text ? text : u"")) {}
+	Variant(const Bstr &text);
+	// Copies a raw variant (VariantCopy).
+	explicit Variant(const VARIANT &other);
+	Variant(const Variant &other) : Variant(other.v_) {}
+	Variant(Variant &&other) noexcept;
+	Variant &operator=(Variant other) noexcept
+	{
+		std::swap(v_, other.v_);
+		return *this;
+	}
+	~Variant() { VariantClear(&v_); }
 
-  // VT_ERROR with the given code.
-  static Variant error(SCODE code);
-  // The marker of a left-out optional argument: VT_ERROR DISP_E_PARAMNOTFOUND.
-  static Variant missing() { return error(DISP_E_PARAMNOTFOUND); }
-  // Takes over what raw holds and leaves raw VT_EMPTY.
-  static Variant attach(VARIANT& raw);
+	// VT_ERROR with the given code.
+	static Variant error(SCODE code);
+	// The marker of a left-out optional argument: VT_ERROR DISP_E_PARAMNOTFOUND.
+	static Variant missing() { return error(DISP_E_PARAMNOTFOUND); }
+	// Takes over what raw holds and leaves raw VT_EMPTY.
+	static Variant attach(VARIANT &raw);
 
-  // Moves the held value into raw storage owned by the caller (which must
-  // not hold anything to release) and leaves this VT_EMPTY.
-  void detach(VARIANT* raw);
-  // Clears the held value and returns the slot for an [out] VARIANT*.
-  VARIANT* put();
+	// Moves the held value into raw storage owned by the caller (which must
+	// not hold anything to release) and leaves this VT_EMPTY.
+	void detach(VARIANT *raw);
+	// Clears the held value and returns the slot for an [out] VARIANT*.
+	VARIANT *put();
 
-  VARIANT* get() { return &v_; }
-  const VARIANT& ref() const { return v_; }
-  VARTYPE vt() const { return v_.vt; }
-  bool is_missing() const { return v_.vt == VT_ERROR && v_.scode == DISP_E_PARAMNOTFOUND; }
+	VARIANT *get() { return &v_; }
+	const VARIANT &ref() const { return v_; }
+	VARTYPE vt() const { return v_.vt; }
+	bool is_missing() const { return v_.vt == VT_ERROR && v_.scode == DISP_E_PARAMNOTFOUND; }
 
-  // Converts in place (VariantChangeType with no flags).
-  HRESULT change_type(VARTYPE vt);
+	// Converts in place (VariantChangeType with no flags).
+	HRESULT change_type(VARTYPE vt);
 
- private:
-  VARIANT v_;
+private:
+	VARIANT v_;
 };
 
-}  // namespace automation
+} // namespace automation
 
 #endif

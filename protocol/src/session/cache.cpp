@@ -7,22 +7,25 @@
 
 namespace mf4410::session {
 
-Mf4410Status RefreshCache(Session &session) noexcept {
-  try {
-    Exchange get(session, "GETSYSINFO", 0);
-    if (const Mf4410Status status = get.run(); status != 0) return status;
-    try {
-      std::optional<wire::SysInfo> decoded = wire::DecodeSysInfo(get.data_bytes());
-      if (!decoded) return get.malformed();
-      session.cache = std::make_unique<wire::SysInfo>(std::move(*decoded));
-    } catch (const std::bad_alloc &) {
-      session.cache.reset();
-      return session.set_error(ToC(Status::no_memory), kTextNoMemoryForCache);
-    }
-    return session.status();
-  } catch (const std::bad_alloc &) {  // the exchange's own buffers
-    return session.set_error(Status::no_memory);
-  }
+Mf4410Status RefreshCache(Session &session) noexcept
+{
+	try {
+		Exchange get(session, "GETSYSINFO", 0);
+		if (const Mf4410Status status = get.run(); status != 0)
+			return status;
+		try {
+			std::optional<wire::SysInfo> decoded = wire::DecodeSysInfo(get.data_bytes());
+			if (!decoded)
+				return get.malformed();
+			session.cache = std::make_unique<wire::SysInfo>(std::move(*decoded));
+		} catch (const std::bad_alloc &) {
+			session.cache.reset();
+			return session.set_error(ToC(Status::no_memory), kTextNoMemoryForCache);
+		}
+		return session.status();
+	} catch (const std::bad_alloc &) { // the exchange's own buffers
+		return session.set_error(Status::no_memory);
+	}
 }
 
-}  // namespace mf4410::session
+} // namespace mf4410::session

@@ -12,6 +12,6 @@ namespace mf4410::session {
 // without a cache, status 9 "User Memory not sufficient:Please MAKE LOGOUT".
 Mf4410Status RefreshCache(Session &session) noexcept;
 
-}  // namespace mf4410::session
+} // namespace mf4410::session
 
-#endif  // MF4410_PROTOCOL_SRC_SESSION_CACHE_H
+#endif // MF4410_PROTOCOL_SRC_SESSION_CACHE_H

@@ -10,44 +10,52 @@ namespace mf4410::session {
 
 namespace {
 
-const wire::CommandDesc &CommandRow(std::string_view command) {
-  const wire::CommandDesc *row = wire::FindCommandDesc(command);
-  if (!row) throw std::logic_error("unknown command " + std::string(command));
-  return *row;
+const wire::CommandDesc &CommandRow(std::string_view command)
+{
+	const wire::CommandDesc *row = wire::FindCommandDesc(command);
+	if (!row)
+		throw std::logic_error("unknown command " + std::string(command));
+	return *row;
 }
 
-}  // namespace
+} // namespace
 
 Exchange::Exchange(Session &session, std::string_view command, std::size_t argument_bytes)
-    : session_(session),
-      command_(CommandRow(command)),
-      request_(wire::BuildHeader(command_, session.session_key, argument_bytes)) {
-  session_.command_in_use = &command_;
+    : session_(session), command_(CommandRow(command)),
+      request_(wire::BuildHeader(command_, session.session_key, argument_bytes))
+{
+	session_.command_in_use = &command_;
 }
 
-Mf4410Status Exchange::run() noexcept {
-  answered_ = false;
-  if (!request_.ok()) {
-    request_.wipe();
-    return session_.set_error(Status::no_memory);
-  }
-  if (const Mf4410Status status = Transact(session_, request_, reply_); status != 0) return status;
+Mf4410Status Exchange::run() noexcept
+{
+	answered_ = false;
+	if (!request_.ok()) {
+		request_.wipe();
+		return session_.set_error(Status::no_memory);
+	}
+	if (const Mf4410Status status = Transact(session_, request_, reply_); status != 0)
+		return status;
 
-  const std::optional<wire::ReplyHeader> header = wire::ParseReply(command_, reply_);
-  if (!header) return malformed();
-  session_.data_offset = static_cast<std::int32_t>(header->data_offset);
-  data_offset_ = header->data_offset;
-  answered_ = true;
-  return session_.set_error(header->status, header->message);
+	const std::optional<wire::ReplyHeader> header = wire::ParseReply(command_, reply_);
+	if (!header)
+		return malformed();
+	session_.data_offset = static_cast<std::int32_t>(header->data_offset);
+	data_offset_ = header->data_offset;
+	answered_ = true;
+	return session_.set_error(header->status, header->message);
 }
 
-std::span<const std::byte> Exchange::data_bytes() const noexcept {
-  if (!answered_) return {};
-  return std::span<const std::byte>(reply_).subspan(data_offset_);
+std::span<const std::byte> Exchange::data_bytes() const noexcept
+{
+	if (!answered_)
+		return {};
+	return std::span<const std::byte>(reply_).subspan(data_offset_);
 }
 
-Mf4410Status Exchange::malformed() noexcept {
-  return session_.set_error(ToC(Status::receive_failed), kTextMalformedReply);
+Mf4410Status Exchange::malformed() noexcept
+{
+	return session_.set_error(ToC(Status::receive_failed), kTextMalformedReply);
 }
 
-}  // namespace mf4410::session
+} // namespace mf4410::session

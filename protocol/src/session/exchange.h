@@ -34,40 +34,41 @@ namespace mf4410::session {
 // request that writes more is refused with 9 and nothing is sent.  The
 // constructor throws std::bad_alloc (the export's guard turns it into 9) and
 // std::logic_error for a name that is not in the command table.
-class Exchange {
- public:
-  Exchange(Session &session, std::string_view command, std::size_t argument_bytes);
+class Exchange
+{
+public:
+	Exchange(Session &session, std::string_view command, std::size_t argument_bytes);
 
-  // Where the argument fields go, behind the header.
-  wire::Writer &request() noexcept { return request_; }
+	// Where the argument fields go, behind the header.
+	wire::Writer &request() noexcept { return request_; }
 
-  // Sends the request and reads and parses the reply.  Returns the session's
-  // status: 0 when the crate answered with status 0 (data() is then valid),
-  // a transport code (2, 3, 4, 5, 9), 3 "Malformed reply from server" for a
-  // reply shorter than its echo and status, or the crate's own status with its
-  // message.  The request buffer is wiped once sent.
-  Mf4410Status run() noexcept;
+	// Sends the request and reads and parses the reply.  Returns the session's
+	// status: 0 when the crate answered with status 0 (data() is then valid),
+	// a transport code (2, 3, 4, 5, 9), 3 "Malformed reply from server" for a
+	// reply shorter than its echo and status, or the crate's own status with its
+	// message.  The request buffer is wiped once sent.
+	Mf4410Status run() noexcept;
 
-  // A reader over the data part of the reply (empty before a successful run()).
-  wire::Reader data() const noexcept { return wire::Reader(data_bytes()); }
-  std::span<const std::byte> data_bytes() const noexcept;
+	// A reader over the data part of the reply (empty before a successful run()).
+	wire::Reader data() const noexcept { return wire::Reader(data_bytes()); }
+	std::span<const std::byte> data_bytes() const noexcept;
 
-  // Sets 3 "Malformed reply from server" and returns it: for a data part that
-  // is too short or inconsistent for its decoding.  The session stays usable.
-  Mf4410Status malformed() noexcept;
+	// Sets 3 "Malformed reply from server" and returns it: for a data part that
+	// is too short or inconsistent for its decoding.  The session stays usable.
+	Mf4410Status malformed() noexcept;
 
-  // The whole reply payload (for tests and diagnostics).
-  const std::vector<std::byte> &reply() const noexcept { return reply_; }
+	// The whole reply payload (for tests and diagnostics).
+	const std::vector<std::byte> &reply() const noexcept { return reply_; }
 
- private:
-  Session &session_;
-  const wire::CommandDesc &command_;
-  wire::Writer request_;
-  std::vector<std::byte> reply_;
-  std::size_t data_offset_ = 0;
-  bool answered_ = false;
+private:
+	Session &session_;
+	const wire::CommandDesc &command_;
+	wire::Writer request_;
+	std::vector<std::byte> reply_;
+	std::size_t data_offset_ = 0;
+	bool answered_ = false;
 };
 
-}  // namespace mf4410::session
+} // namespace mf4410::session
 
-#endif  // MF4410_PROTOCOL_SRC_SESSION_EXCHANGE_H
+#endif // MF4410_PROTOCOL_SRC_SESSION_EXCHANGE_H

@@ -37,6 +37,6 @@ void CloseLink(Session &session) noexcept;
 // time-outs).
 Mf4410Status Transact(Session &session, wire::Writer &request, std::vector<std::byte> &reply) noexcept;
 
-}  // namespace mf4410::session
+} // namespace mf4410::session
 
-#endif  // MF4410_PROTOCOL_SRC_SESSION_LINK_H
+#endif // MF4410_PROTOCOL_SRC_SESSION_LINK_H

@@ -13,79 +13,86 @@ namespace {
 
 // Connect, LOGIN, GETSYSINFO; returns the status of the first step that failed.
 Mf4410Status OpenSession(Session &session, std::string_view connection_type, std::string_view address,
-                         std::string_view user_name, std::string_view password) {
-  if (const Mf4410Status status = OpenLink(session, connection_type, address); status != 0) return status;
+                         std::string_view user_name, std::string_view password)
+{
+	if (const Mf4410Status status = OpenLink(session, connection_type, address); status != 0)
+		return status;
 
-  Exchange login(session, "LOGIN", user_name.size() + 1 + password.size());
-  login.request().text(user_name).separator().text(password);
-  if (const Mf4410Status status = login.run(); status != 0) return status;
-  wire::Reader data = login.data();
-  const std::uint32_t key = data.u32();
-  if (!data.ok()) return login.malformed();
+	Exchange login(session, "LOGIN", user_name.size() + 1 + password.size());
+	login.request().text(user_name).separator().text(password);
+	if (const Mf4410Status status = login.run(); status != 0)
+		return status;
+	wire::Reader data = login.data();
+	const std::uint32_t key = data.u32();
+	if (!data.ok())
+		return login.malformed();
 
-  session.session_key = key;
-  session.handle = NextHandle();
-  session.cache.reset();
-  return RefreshCache(session);
+	session.session_key = key;
+	session.handle = NextHandle();
+	session.cache.reset();
+	return RefreshCache(session);
 }
 
-}  // namespace
+} // namespace
 
 Mf4410Handle Login(std::string_view connection_type, std::string_view address, std::string_view user_name,
-                   std::string_view password) noexcept {
-  if (HandlesExhausted()) {
-    SetLogInOutMsg(kTextNoMoreLogins);
-    return -1;
-  }
-  SetLogInOutMsg(kTextOk);
+                   std::string_view password) noexcept
+{
+	if (HandlesExhausted()) {
+		SetLogInOutMsg(kTextNoMoreLogins);
+		return -1;
+	}
+	SetLogInOutMsg(kTextOk);
 
-  int index = -1;
-  try {
-    index = AddSession();
-  } catch (const std::bad_alloc &) {
-    SetLogInOutMsg(kTextNoMemoryForLogin);
-    return -1;
-  }
-  Session &session = SessionAt(index);
+	int index = -1;
+	try {
+		index = AddSession();
+	} catch (const std::bad_alloc &) {
+		SetLogInOutMsg(kTextNoMemoryForLogin);
+		return -1;
+	}
+	Session &session = SessionAt(index);
 
-  Mf4410Status status;
-  try {
-    status = OpenSession(session, connection_type, address, user_name, password);
-  } catch (const std::bad_alloc &) {
-    status = session.set_error(Status::no_memory);
-  }
-  if (status != 0) {
-    SetLogInOutMsg(session.message());
-    if (session.socket.is_open()) CloseLink(session);
-    RemoveSession(index);
-    return -1;
-  }
-  ConsumeHandle();
-  return session.handle;
+	Mf4410Status status;
+	try {
+		status = OpenSession(session, connection_type, address, user_name, password);
+	} catch (const std::bad_alloc &) {
+		status = session.set_error(Status::no_memory);
+	}
+	if (status != 0) {
+		SetLogInOutMsg(session.message());
+		if (session.socket.is_open())
+			CloseLink(session);
+		RemoveSession(index);
+		return -1;
+	}
+	ConsumeHandle();
+	return session.handle;
 }
 
-Mf4410Status Logout(Mf4410Handle handle) noexcept {
-  SetLogInOutMsg(kTextOk);
-  const int index = FindSession(handle);
-  if (index < 0) {
-    SetLogInOutMsg(kTextNoSystem);
-    return ToC(Status::no_system);
-  }
-  Session &session = SessionAt(index);
+Mf4410Status Logout(Mf4410Handle handle) noexcept
+{
+	SetLogInOutMsg(kTextOk);
+	const int index = FindSession(handle);
+	if (index < 0) {
+		SetLogInOutMsg(kTextNoSystem);
+		return ToC(Status::no_system);
+	}
+	Session &session = SessionAt(index);
 
-  Mf4410Status status;
-  try {
-    Exchange logout(session, "LOGOUT", 0);
-    status = logout.run();
-  } catch (const std::bad_alloc &) {
-    status = session.set_error(Status::no_memory);
-  }
-  SetLogInOutMsg(session.message());
-  if (status == 0) {
-    CloseLink(session);
-    RemoveSession(index);
-  }
-  return status;
+	Mf4410Status status;
+	try {
+		Exchange logout(session, "LOGOUT", 0);
+		status = logout.run();
+	} catch (const std::bad_alloc &) {
+		status = session.set_error(Status::no_memory);
+	}
+	SetLogInOutMsg(session.message());
+	if (status == 0) {
+		CloseLink(session);
+		RemoveSession(index);
+	}
+	return status;
 }
 
-}  // namespace mf4410::session
+} // namespace mf4410::session

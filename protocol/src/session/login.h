@@ -17,6 +17,6 @@ Mf4410Handle Login(std::string_view connection_type, std::string_view address, s
 // Sends LOGOUT; removes the session only when the crate answers with status 0.
 Mf4410Status Logout(Mf4410Handle handle) noexcept;
 
-}  // namespace mf4410::session
+} // namespace mf4410::session
 
-#endif  // MF4410_PROTOCOL_SRC_SESSION_LOGIN_H
+#endif // MF4410_PROTOCOL_SRC_SESSION_LOGIN_H

@@ -15,44 +15,45 @@
 
 namespace mf4410::session {
 
-class Session {
- public:
-  static constexpr std::size_t kConnectionTypeBytes = 20;
+class Session
+{
+public:
+	static constexpr std::size_t kConnectionTypeBytes = 20;
 
-  // The wire command of the exchange in progress or last made.
-  const wire::CommandDesc *command_in_use = nullptr;
-  std::array<char, kConnectionTypeBytes> connection_type{};
-  Mf4410Handle handle = -1;  // set once the crate accepted the login
-  std::uint32_t session_key = 0;  // host order
-  net::Socket socket;
-  std::unique_ptr<wire::SysInfo> cache;  // none before login and after a failed allocation
-  std::int32_t data_offset = 0;  // of the last reply
-  // True while a reply is owed after a time-out, or a reply was left partly
-  // read: the next exchange then drops what is pending before it sends and
-  // accepts only a reply whose echo matches its request.
-  bool link_out_of_step = false;
+	// The wire command of the exchange in progress or last made.
+	const wire::CommandDesc *command_in_use = nullptr;
+	std::array<char, kConnectionTypeBytes> connection_type{};
+	Mf4410Handle handle = -1;      // set once the crate accepted the login
+	std::uint32_t session_key = 0; // host order
+	net::Socket socket;
+	std::unique_ptr<wire::SysInfo> cache; // none before login and after a failed allocation
+	std::int32_t data_offset = 0;         // of the last reply
+	// True while a reply is owed after a time-out, or a reply was left partly
+	// read: the next exchange then drops what is pending before it sends and
+	// accepts only a reply whose echo matches its request.
+	bool link_out_of_step = false;
 
-  // The only writer of status and message: cuts `text` to 257 characters,
-  // stores it with a NUL, stores `code` as a 16-bit status and returns the
-  // stored status sign-extended.
-  Mf4410Status set_error(Mf4410Status code, std::string_view text) noexcept;
-  // A library code with its fixed text.
-  Mf4410Status set_error(Status code) noexcept { return set_error(ToC(code), StatusText(code)); }
-  // A code from the socket layer (1 to 3) with "Operating System Error: <os_error>".
-  Mf4410Status set_os_error(Status code, int os_error) noexcept;
-  // Status 0 without touching the message: for calls answered without an exchange.
-  Mf4410Status set_ok_keep_message() noexcept;
+	// The only writer of status and message: cuts `text` to 257 characters,
+	// stores it with a NUL, stores `code` as a 16-bit status and returns the
+	// stored status sign-extended.
+	Mf4410Status set_error(Mf4410Status code, std::string_view text) noexcept;
+	// A library code with its fixed text.
+	Mf4410Status set_error(Status code) noexcept { return set_error(ToC(code), StatusText(code)); }
+	// A code from the socket layer (1 to 3) with "Operating System Error: <os_error>".
+	Mf4410Status set_os_error(Status code, int os_error) noexcept;
+	// Status 0 without touching the message: for calls answered without an exchange.
+	Mf4410Status set_ok_keep_message() noexcept;
 
-  Mf4410Status status() const noexcept { return status_; }
-  const char *message() const noexcept { return message_.data(); }
+	Mf4410Status status() const noexcept { return status_; }
+	const char *message() const noexcept { return message_.data(); }
 
-  // The configuration cache; when the session has lost it, sets status 9
-  // "User Memory not sufficient:Please MAKE LOGOUT" and returns nullptr.
-  const wire::SysInfo *require_cache() noexcept;
+	// The configuration cache; when the session has lost it, sets status 9
+	// "User Memory not sufficient:Please MAKE LOGOUT" and returns nullptr.
+	const wire::SysInfo *require_cache() noexcept;
 
- private:
-  std::int16_t status_ = 0;
-  std::array<char, MF4410_MESSAGE_SIZE> message_{};
+private:
+	std::int16_t status_ = 0;
+	std::array<char, MF4410_MESSAGE_SIZE> message_{};
 };
 
 // ---- SessionTable: sessions in login order --------------------------------
@@ -87,6 +88,6 @@ const char *LogInOutMsg() noexcept;
 // Formats "Operating System Error: <os_error>" into the process-wide buffer.
 const char *OsErrorText(int os_error) noexcept;
 
-}  // namespace mf4410::session
+} // namespace mf4410::session
 
-#endif  // MF4410_PROTOCOL_SRC_SESSION_SESSION_H
+#endif // MF4410_PROTOCOL_SRC_SESSION_SESSION_H

@@ -10,28 +10,28 @@
 namespace mf4410::session {
 
 enum class Status : std::int32_t {
-  ok = 0,
-  connect_failed = 1,
-  send_failed = 2,
-  receive_failed = 3,
-  timeout = 4,
-  server_down = 5,
-  no_system = 6,
-  no_slot = 7,
-  link_type = 8,
-  no_memory = 9,
-  out_of_range = 10,
-  command_unavailable = 11,
-  property_unavailable = 12,
-  property_not_found = 14,
-  command_not_found = 15,
-  not_a_property = 16,
-  no_get = 17,
-  no_set = 18,
-  not_a_command = 19,
-  config_changed = 20,
-  param_prop_not_found = 21,
-  param_not_found = 22,
+	ok = 0,
+	connect_failed = 1,
+	send_failed = 2,
+	receive_failed = 3,
+	timeout = 4,
+	server_down = 5,
+	no_system = 6,
+	no_slot = 7,
+	link_type = 8,
+	no_memory = 9,
+	out_of_range = 10,
+	command_unavailable = 11,
+	property_unavailable = 12,
+	property_not_found = 14,
+	command_not_found = 15,
+	not_a_property = 16,
+	no_get = 17,
+	no_set = 18,
+	not_a_command = 19,
+	config_changed = 20,
+	param_prop_not_found = 21,
+	param_not_found = 22,
 };
 
 static_assert(static_cast<int>(Status::ok) == MF4410_OK);
@@ -57,7 +57,10 @@ static_assert(static_cast<int>(Status::config_changed) == MF4410_ERR_CONFIG_CHAN
 static_assert(static_cast<int>(Status::param_prop_not_found) == MF4410_ERR_PARAM_PROP_NOT_FOUND);
 static_assert(static_cast<int>(Status::param_not_found) == MF4410_ERR_PARAM_NOT_FOUND);
 
-constexpr Mf4410Status ToC(Status status) noexcept { return static_cast<Mf4410Status>(status); }
+constexpr Mf4410Status ToC(Status status) noexcept
+{
+	return static_cast<Mf4410Status>(status);
+}
 
 // Texts that go with more than one code, or with none of the table.
 inline constexpr std::string_view kTextOk = "ok";
@@ -73,6 +76,6 @@ inline constexpr std::string_view kTextNoMemoryForLogin = "NO MORE MEMORY FOR LO
 // ok gives "ok"; no_system gives "System NOT Present".
 std::string_view StatusText(Status status) noexcept;
 
-}  // namespace mf4410::session
+} // namespace mf4410::session
 
-#endif  // MF4410_PROTOCOL_SRC_SESSION_STATUS_H
+#endif // MF4410_PROTOCOL_SRC_SESSION_STATUS_H

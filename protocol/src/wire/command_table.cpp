@@ -1,132 +1,115 @@
 #include "wire/command_table.h"
 
-#include <algorithm>
 #include "wire/reader.h"
+#include <algorithm>
 
 namespace mf4410::wire {
 
 const std::array<CommandDesc, kCommandCount + 1> kCommandTable = {{
-    {"LOGIN", 1, 2, 3, 1},
-    {"LOGOUT", 2, 0, 4, 0},
-    {"ENABLEMSG", 2, 0, 4, 0},
-    {"DISABLEMSG", 2, 0, 4, 0},
-    {"ADDCHTOGRP", 2, 3, 4, 0},
-    {"REMCHFROMGRP", 2, 3, 4, 0},
-    {"GETCHNAME", 2, 3, 4, 1},
-    {"SETCHNAME", 2, 4, 4, 0},
-    {"GETCHPARAM", 2, 4, 4, 1},
-    {"SETCHPARAM", 2, 5, 4, 0},
-    {"GETGRPCOMP", 2, 1, 4, 2},
-    {"GETGRPPARAM", 2, 3, 4, 1},
-    {"SETGRPPARAM", 2, 2, 4, 0},
-    {"GETSYSCOMP", 2, 0, 4, 3},
-    {"TSTBDPRES", 2, 1, 4, 4},
-    {"GETCRATEMAP", 2, 0, 4, 4},
-    {"GETSYSINFO", 2, 1, 4, 9},
-    {"GETBDPARAM", 2, 3, 4, 1},
-    {"SETBDPARAM", 2, 3, 4, 0},
-    {"GETACTLOG", 2, 0, 4, 5},
-    {"GETSYSNAME", 2, 0, 4, 1},
-    {"SETSYSNAME", 2, 1, 4, 0},
-    {"GETSWREL", 2, 0, 4, 1},
-    {"KILL_1", 2, 0, 4, 0},
-    {"KILL_2", 2, 0, 4, 0},
-    {"CLRALARM_1", 2, 0, 4, 0},
-    {"CLRALARM_2", 2, 0, 4, 0},
-    {"GETGENCFG", 2, 0, 4, 1},
-    {"SETGENCFG", 2, 2, 4, 0},
-    {"FORMAT", 2, 0, 4, 0},
-    {"GETRSFLAGCFG", 2, 0, 4, 1},
-    {"SETRSFLAGCFG", 2, 2, 4, 0},
-    {"GETRSFLAG", 2, 0, 4, 1},
-    {"GETIPADDR", 2, 0, 4, 1},
-    {"SETIPADDR", 2, 1, 4, 0},
-    {"GETIPNETMSK", 2, 0, 4, 1},
-    {"SETIPNETMSK", 2, 1, 4, 0},
-    {"GETIPGWY", 2, 0, 4, 1},
-    {"SETIPGWY", 2, 1, 4, 0},
-    {"GETRS232PARAM", 2, 0, 4, 1},
-    {"SETRS232PARAM", 2, 1, 4, 0},
-    {"GETKBUSCRNUM", 2, 0, 4, 1},
-    {"SETKBUSCRNUM", 2, 1, 4, 0},
-    {"GETHVPSM", 2, 0, 4, 1},
-    {"GETFANSTAT", 2, 0, 4, 1},
-    {"GETCLKFREQ", 2, 0, 4, 1},
-    {"GETHVCLKCFG", 2, 0, 4, 1},
-    {"GETFPIN", 2, 0, 4, 1},
-    {"GETFPOUT", 2, 0, 4, 1},
-    {"RS232CMDOFF", 2, 0, 4, 0},
-    {"", 0, 0, 0, 0},
+    {"LOGIN", 1, 2, 3, 1},         {"LOGOUT", 2, 0, 4, 0},        {"ENABLEMSG", 2, 0, 4, 0},
+    {"DISABLEMSG", 2, 0, 4, 0},    {"ADDCHTOGRP", 2, 3, 4, 0},    {"REMCHFROMGRP", 2, 3, 4, 0},
+    {"GETCHNAME", 2, 3, 4, 1},     {"SETCHNAME", 2, 4, 4, 0},     {"GETCHPARAM", 2, 4, 4, 1},
+    {"SETCHPARAM", 2, 5, 4, 0},    {"GETGRPCOMP", 2, 1, 4, 2},    {"GETGRPPARAM", 2, 3, 4, 1},
+    {"SETGRPPARAM", 2, 2, 4, 0},   {"GETSYSCOMP", 2, 0, 4, 3},    {"TSTBDPRES", 2, 1, 4, 4},
+    {"GETCRATEMAP", 2, 0, 4, 4},   {"GETSYSINFO", 2, 1, 4, 9},    {"GETBDPARAM", 2, 3, 4, 1},
+    {"SETBDPARAM", 2, 3, 4, 0},    {"GETACTLOG", 2, 0, 4, 5},     {"GETSYSNAME", 2, 0, 4, 1},
+    {"SETSYSNAME", 2, 1, 4, 0},    {"GETSWREL", 2, 0, 4, 1},      {"KILL_1", 2, 0, 4, 0},
+    {"KILL_2", 2, 0, 4, 0},        {"CLRALARM_1", 2, 0, 4, 0},    {"CLRALARM_2", 2, 0, 4, 0},
+    {"GETGENCFG", 2, 0, 4, 1},     {"SETGENCFG", 2, 2, 4, 0},     {"FORMAT", 2, 0, 4, 0},
+    {"GETRSFLAGCFG", 2, 0, 4, 1},  {"SETRSFLAGCFG", 2, 2, 4, 0},  {"GETRSFLAG", 2, 0, 4, 1},
+    {"GETIPADDR", 2, 0, 4, 1},     {"SETIPADDR", 2, 1, 4, 0},     {"GETIPNETMSK", 2, 0, 4, 1},
+    {"SETIPNETMSK", 2, 1, 4, 0},   {"GETIPGWY", 2, 0, 4, 1},      {"SETIPGWY", 2, 1, 4, 0},
+    {"GETRS232PARAM", 2, 0, 4, 1}, {"SETRS232PARAM", 2, 1, 4, 0}, {"GETKBUSCRNUM", 2, 0, 4, 1},
+    {"SETKBUSCRNUM", 2, 1, 4, 0},  {"GETHVPSM", 2, 0, 4, 1},      {"GETFANSTAT", 2, 0, 4, 1},
+    {"GETCLKFREQ", 2, 0, 4, 1},    {"GETHVCLKCFG", 2, 0, 4, 1},   {"GETFPIN", 2, 0, 4, 1},
+    {"GETFPOUT", 2, 0, 4, 1},      {"RS232CMDOFF", 2, 0, 4, 0},   {"", 0, 0, 0, 0},
 }};
 
 namespace {
 
 constexpr std::size_t kKeyBytes = 4;
 
-bool HasSessionKey(const CommandDesc &command) noexcept { return command.header_kind == 2; }
-
-}  // namespace
-
-const CommandDesc *FindCommandDesc(std::string_view name) noexcept {
-  for (const CommandDesc &row : kCommandTable) {
-    if (row.name.empty()) break;
-    if (row.name == name) return &row;
-  }
-  return nullptr;
+bool HasSessionKey(const CommandDesc &command) noexcept
+{
+	return command.header_kind == 2;
 }
 
-std::size_t HeaderLength(const CommandDesc &command) noexcept {
-  std::size_t length = command.name.size();
-  if (HasSessionKey(command)) length += 1 + kKeyBytes;
-  if (command.argument_count > 0) length += 1;
-  return length;
+} // namespace
+
+const CommandDesc *FindCommandDesc(std::string_view name) noexcept
+{
+	for (const CommandDesc &row : kCommandTable) {
+		if (row.name.empty())
+			break;
+		if (row.name == name)
+			return &row;
+	}
+	return nullptr;
 }
 
-Writer BuildHeader(const CommandDesc &command, std::uint32_t session_key, std::size_t argument_bytes) {
-  Writer request(HeaderLength(command) + argument_bytes);
-  request.text(command.name);
-  if (HasSessionKey(command)) request.separator().u32(session_key);
-  if (command.argument_count > 0) request.separator();
-  return request;
+std::size_t HeaderLength(const CommandDesc &command) noexcept
+{
+	std::size_t length = command.name.size();
+	if (HasSessionKey(command))
+		length += 1 + kKeyBytes;
+	if (command.argument_count > 0)
+		length += 1;
+	return length;
 }
 
-std::size_t EchoLength(const CommandDesc &command) noexcept {
-  return command.name.size() + (HasSessionKey(command) ? 2 + kKeyBytes : 1);
+Writer BuildHeader(const CommandDesc &command, std::uint32_t session_key, std::size_t argument_bytes)
+{
+	Writer request(HeaderLength(command) + argument_bytes);
+	request.text(command.name);
+	if (HasSessionKey(command))
+		request.separator().u32(session_key);
+	if (command.argument_count > 0)
+		request.separator();
+	return request;
 }
 
-bool EchoMatches(const CommandDesc &command, std::uint32_t session_key,
-                 std::span<const std::byte> reply) noexcept {
-  Reader echo(reply);
-  if (echo.text_until(':') != command.name) return false;
-  if (!HasSessionKey(command)) return echo.ok();
-  const std::uint32_t key = echo.u32();
-  return echo.ok() && key == session_key;
+std::size_t EchoLength(const CommandDesc &command) noexcept
+{
+	return command.name.size() + (HasSessionKey(command) ? 2 + kKeyBytes : 1);
 }
 
-std::optional<ReplyHeader> ParseReply(const CommandDesc &command, std::span<const std::byte> reply) noexcept {
-  Reader reader(reply);
-  reader.skip(EchoLength(command));
-  ReplyHeader header;
-  header.status = reader.i16();
-  if (!reader.ok()) return std::nullopt;
-  reader.separator();
-  if (!reader.ok()) {  // the reply ends right after its status: no message
-    header.data_offset = reply.size();
-    return header;
-  }
-
-  const auto *rest = reinterpret_cast<const char *>(reply.data() + reader.position());
-  const std::string_view tail(rest, reader.remaining());
-  if (header.status != 0 || command.reply_data_count <= 0) {
-    header.message = tail.substr(0, tail.find('\0'));
-    header.data_offset = reader.position() + header.message.size();
-    return header;
-  }
-  const std::size_t colon = tail.find(':');
-  const std::string_view up_to_colon = tail.substr(0, colon);
-  header.message = up_to_colon.substr(0, up_to_colon.find('\0'));
-  header.data_offset = colon == std::string_view::npos ? reply.size() : reader.position() + colon + 1;
-  return header;
+bool EchoMatches(const CommandDesc &command, std::uint32_t session_key, std::span<const std::byte> reply) noexcept
+{
+	Reader echo(reply);
+	if (echo.text_until(':') != command.name)
+		return false;
+	if (!HasSessionKey(command))
+		return echo.ok();
+	const std::uint32_t key = echo.u32();
+	return echo.ok() && key == session_key;
 }
 
-}  // namespace mf4410::wire
+std::optional<ReplyHeader> ParseReply(const CommandDesc &command, std::span<const std::byte> reply) noexcept
+{
+	Reader reader(reply);
+	reader.skip(EchoLength(command));
+	ReplyHeader header;
+	header.status = reader.i16();
+	if (!reader.ok())
+		return std::nullopt;
+	reader.separator();
+	if (!reader.ok()) { // the reply ends right after its status: no message
+		header.data_offset = reply.size();
+		return header;
+	}
+
+	const auto *rest = reinterpret_cast<const char *>(reply.data() + reader.position());
+	const std::string_view tail(rest, reader.remaining());
+	if (header.status != 0 || command.reply_data_count <= 0) {
+		header.message = tail.substr(0, tail.find('\0'));
+		header.data_offset = reader.position() + header.message.size();
+		return header;
+	}
+	const std::size_t colon = tail.find(':');
+	const std::string_view up_to_colon = tail.substr(0, colon);
+	header.message = up_to_colon.substr(0, up_to_colon.find('\0'));
+	header.data_offset = colon == std::string_view::npos ? reply.size() : reader.position() + colon + 1;
+	return header;
+}
+
+} // namespace mf4410::wire

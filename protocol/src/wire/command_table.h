@@ -15,15 +15,15 @@ namespace mf4410::wire {
 
 // One row of the command table.
 struct CommandDesc {
-  std::string_view name;
-  // 1: the header is the name only (LOGIN); 2: the name and the session key.
-  std::int32_t header_kind;
-  // Above 0: the header ends with ":" (GETSYSINFO counts 1 but sends nothing).
-  std::int32_t argument_count;
-  // Fields before the data part of a reply; informational only.
-  std::int32_t reply_header_fields;
-  // Above 0: a successful reply carries a data part behind its message.
-  std::int32_t reply_data_count;
+	std::string_view name;
+	// 1: the header is the name only (LOGIN); 2: the name and the session key.
+	std::int32_t header_kind;
+	// Above 0: the header ends with ":" (GETSYSINFO counts 1 but sends nothing).
+	std::int32_t argument_count;
+	// Fields before the data part of a reply; informational only.
+	std::int32_t reply_header_fields;
+	// Above 0: a successful reply carries a data part behind its message.
+	std::int32_t reply_data_count;
 };
 
 // The 50 commands in their fixed order, then an end row with an empty name.
@@ -49,17 +49,16 @@ std::size_t EchoLength(const CommandDesc &command) noexcept;
 
 // True when `reply` starts with the echo of `command` sent with `session_key`
 // (the name, and for header kind 2 the ":" and key bytes as well).
-bool EchoMatches(const CommandDesc &command, std::uint32_t session_key,
-                 std::span<const std::byte> reply) noexcept;
+bool EchoMatches(const CommandDesc &command, std::uint32_t session_key, std::span<const std::byte> reply) noexcept;
 
 // The reply header as the crate sent it.  `message` points into the reply,
 // uncut; the session cuts it to fit its message field.
 struct ReplyHeader {
-  std::int16_t status = 0;
-  std::string_view message;
-  // Index of the first byte of the data part (the reply's length when the
-  // reply carries none).
-  std::size_t data_offset = 0;
+	std::int16_t status = 0;
+	std::string_view message;
+	// Index of the first byte of the data part (the reply's length when the
+	// reply carries none).
+	std::size_t data_offset = 0;
 };
 
 // Parses a reply of `command` without looking at the echo's contents.  Returns
@@ -71,6 +70,6 @@ struct ReplyHeader {
 // data part is empty.
 std::optional<ReplyHeader> ParseReply(const CommandDesc &command, std::span<const std::byte> reply) noexcept;
 
-}  // namespace mf4410::wire
+} // namespace mf4410::wire
 
-#endif  // MF4410_PROTOCOL_SRC_WIRE_COMMAND_TABLE_H
+#endif // MF4410_PROTOCOL_SRC_WIRE_COMMAND_TABLE_H

@@ -17,7 +17,10 @@ namespace mf4410::wire {
 inline constexpr std::size_t kGroupArgumentBytes = 2;
 
 // Bytes of the arguments of ADDCHTOGRP and REMCHFROMGRP for `count` members.
-constexpr std::size_t MemberListArgumentBytes(std::size_t count) noexcept { return 2 + 1 + 2 + 1 + 4 * count; }
+constexpr std::size_t MemberListArgumentBytes(std::size_t count) noexcept
+{
+	return 2 + 1 + 2 + 1 + 4 * count;
+}
 
 // Writes group, ":", the member count, ":", and the member words back to back,
 // all big-endian.  `members` holds at most 65535 words.
@@ -29,6 +32,6 @@ void WriteMemberList(Writer &out, std::uint16_t group, std::span<const std::uint
 // Throws std::bad_alloc when memory runs out.
 std::optional<std::vector<std::uint32_t>> DecodeGroupMembers(std::span<const std::byte> data);
 
-}  // namespace mf4410::wire
+} // namespace mf4410::wire
 
-#endif  // MF4410_PROTOCOL_SRC_WIRE_GROUP_H
+#endif // MF4410_PROTOCOL_SRC_WIRE_GROUP_H

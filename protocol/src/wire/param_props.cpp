@@ -27,62 +27,60 @@ constexpr std::int32_t kModeReadOnly = 0;
 constexpr std::int32_t kModeReadWrite = 2;
 
 template <class T>
-void Store(void *value, T number) noexcept {
-  std::memcpy(value, &number, sizeof number);
+void Store(void *value, T number) noexcept
+{
+	std::memcpy(value, &number, sizeof number);
 }
 
-void StoreStateText(void *value, const std::array<char, ParamDesc::kStateBytes> &text) noexcept {
-  const auto end = std::find(text.begin(), text.end(), '\0');
-  const auto length = static_cast<std::size_t>(end - text.begin());
-  auto *out = static_cast<char *>(value);
-  std::memcpy(out, text.data(), length);
-  out[length] = '\0';
+void StoreStateText(void *value, const std::array<char, ParamDesc::kStateBytes> &text) noexcept
+{
+	const auto end = std::find(text.begin(), text.end(), '\0');
+	const auto length = static_cast<std::size_t>(end - text.begin());
+	auto *out = static_cast<char *>(value);
+	std::memcpy(out, text.data(), length);
+	out[length] = '\0';
 }
 
-}  // namespace
+} // namespace
 
-std::optional<ParamProp> FindParamProp(std::string_view name) noexcept {
-  for (std::size_t i = 0; i < kParamPropCount; ++i) {
-    if (kParamPropTable[i].name == name) return static_cast<ParamProp>(kParamPropTable[i].code);
-  }
-  return std::nullopt;
+std::optional<ParamProp> FindParamProp(std::string_view name) noexcept
+{
+	for (std::size_t i = 0; i < kParamPropCount; ++i) {
+		if (kParamPropTable[i].name == name)
+			return static_cast<ParamProp>(kParamPropTable[i].code);
+	}
+	return std::nullopt;
 }
 
-void WriteParamProp(const ParamDesc &desc, ParamProp prop, void *value) noexcept {
-  switch (prop) {
-    case ParamProp::type:
-      return Store<std::int32_t>(value, desc.type);
-    case ParamProp::mode:
-      return Store<std::int32_t>(value, desc.writable ? kModeReadWrite : kModeReadOnly);
-    case ParamProp::sign:
-      return Store<std::int32_t>(value, desc.is_signed ? 1 : 0);
-    case ParamProp::min_value:
-      return Store<float>(value, RawToValue(desc, static_cast<std::uint32_t>(desc.minimum)));
-    case ParamProp::max_value:
-      return Store<float>(value, RawToValue(desc, static_cast<std::uint32_t>(desc.maximum)));
-    case ParamProp::unit:
-      return Store<std::uint16_t>(value, desc.unit);
-    case ParamProp::exponent:
-      return Store<std::int16_t>(value, desc.exponent);
-    case ParamProp::on_state:
-      return StoreStateText(value, desc.on_state);
-    case ParamProp::off_state:
-      return StoreStateText(value, desc.off_state);
-  }
+void WriteParamProp(const ParamDesc &desc, ParamProp prop, void *value) noexcept
+{
+	switch (prop) {
+	case ParamProp::type: return Store<std::int32_t>(value, desc.type);
+	case ParamProp::mode: return Store<std::int32_t>(value, desc.writable ? kModeReadWrite : kModeReadOnly);
+	case ParamProp::sign: return Store<std::int32_t>(value, desc.is_signed ? 1 : 0);
+	case ParamProp::min_value: return Store<float>(value, RawToValue(desc, static_cast<std::uint32_t>(desc.minimum)));
+	case ParamProp::max_value: return Store<float>(value, RawToValue(desc, static_cast<std::uint32_t>(desc.maximum)));
+	case ParamProp::unit: return Store<std::uint16_t>(value, desc.unit);
+	case ParamProp::exponent: return Store<std::int16_t>(value, desc.exponent);
+	case ParamProp::on_state: return StoreStateText(value, desc.on_state);
+	case ParamProp::off_state: return StoreStateText(value, desc.off_state);
+	}
 }
 
-std::size_t ParamNameListBytes(const ParamIndexList &list) noexcept {
-  return (list.size() + 1) * kParamNameCellBytes;
+std::size_t ParamNameListBytes(const ParamIndexList &list) noexcept
+{
+	return (list.size() + 1) * kParamNameCellBytes;
 }
 
-void WriteParamNameList(const SysInfo &info, const ParamIndexList &list, char *cells) noexcept {
-  std::memset(cells, 0, ParamNameListBytes(list));
-  char *cell = cells;
-  for (const std::uint16_t index : list) {
-    const std::string_view name = info.params[index].name_text().substr(0, kParamNameCellBytes - 1);
-    std::memcpy(cell, name.data(), name.size());
-    cell += kParamNameCellBytes;
-  }
+void WriteParamNameList(const SysInfo &info, const ParamIndexList &list, char *cells) noexcept
+{
+	std::memset(cells, 0, ParamNameListBytes(list));
+	char *cell = cells;
+	for (const std::uint16_t index : list) {
+		const std::string_view name = info.params[index].name_text().substr(0, kParamNameCellBytes - 1);
+		std::memcpy(cell, name.data(), name.size());
+		cell += kParamNameCellBytes;
+	}
 }
 
-}  // namespace mf4410::wire
+} // namespace mf4410::wire

@@ -13,20 +13,20 @@
 namespace mf4410::wire {
 
 enum class ParamProp : std::int16_t {
-  type = 0,
-  mode = 1,
-  sign = 2,
-  min_value = 3,
-  max_value = 4,
-  unit = 5,
-  exponent = 6,
-  on_state = 7,
-  off_state = 8,
+	type = 0,
+	mode = 1,
+	sign = 2,
+	min_value = 3,
+	max_value = 4,
+	unit = 5,
+	exponent = 6,
+	on_state = 7,
+	off_state = 8,
 };
 
 struct ParamPropDesc {
-  std::string_view name;
-  std::int16_t code;
+	std::string_view name;
+	std::int16_t code;
 };
 
 // The property names in their search order, then the end row "NULL" (code 9),
@@ -57,6 +57,6 @@ std::size_t ParamNameListBytes(const ParamIndexList &list) noexcept;
 // a NUL, then the end cell of zeros.
 void WriteParamNameList(const SysInfo &info, const ParamIndexList &list, char *cells) noexcept;
 
-}  // namespace mf4410::wire
+} // namespace mf4410::wire
 
-#endif  // MF4410_PROTOCOL_SRC_WIRE_PARAM_PROPS_H
+#endif // MF4410_PROTOCOL_SRC_WIRE_PARAM_PROPS_H

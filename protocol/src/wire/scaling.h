@@ -25,6 +25,6 @@ std::int32_t ValueToRaw(const ParamDesc &desc, float value) noexcept;
 // Truncates toward zero, saturating at the signed 32-bit limits; NaN gives 0.
 std::int32_t TruncateToInt32(double value) noexcept;
 
-}  // namespace mf4410::wire
+} // namespace mf4410::wire
 
-#endif  // MF4410_PROTOCOL_SRC_WIRE_SCALING_H
+#endif // MF4410_PROTOCOL_SRC_WIRE_SCALING_H

@@ -13,62 +13,62 @@
 namespace mf4410::wire {
 
 enum class ParamType : std::uint16_t {
-  numeric = 0,
-  on_off = 1,
-  channel_status = 2,
-  board_status = 3,
+	numeric = 0,
+	on_off = 1,
+	channel_status = 2,
+	board_status = 3,
 };
 
 // One parameter descriptor (32 bytes on the wire).
 struct ParamDesc {
-  static constexpr std::size_t kWireBytes = 32;
-  static constexpr std::size_t kNameBytes = 10;
-  static constexpr std::size_t kStateBytes = 8;
+	static constexpr std::size_t kWireBytes = 32;
+	static constexpr std::size_t kNameBytes = 10;
+	static constexpr std::size_t kStateBytes = 8;
 
-  std::array<char, kNameBytes> name{};  // as received, NUL-padded
-  std::uint16_t type = 0;               // a ParamType value, or another number the crate sent
-  bool writable = false;
-  bool is_signed = false;
-  // Type 1 only; NUL-terminated only when the crate sent a NUL within 8 bytes.
-  std::array<char, kStateBytes> on_state{};
-  std::array<char, kStateBytes> off_state{};
-  // Every other type.
-  std::int32_t minimum = 0;  // raw crate value
-  std::int32_t maximum = 0;  // raw crate value
-  std::uint16_t divide_flag = 0;
-  std::uint16_t scale = 0;
-  std::uint16_t unit = 0;
-  std::int16_t exponent = 0;
+	std::array<char, kNameBytes> name{}; // as received, NUL-padded
+	std::uint16_t type = 0;              // a ParamType value, or another number the crate sent
+	bool writable = false;
+	bool is_signed = false;
+	// Type 1 only; NUL-terminated only when the crate sent a NUL within 8 bytes.
+	std::array<char, kStateBytes> on_state{};
+	std::array<char, kStateBytes> off_state{};
+	// Every other type.
+	std::int32_t minimum = 0; // raw crate value
+	std::int32_t maximum = 0; // raw crate value
+	std::uint16_t divide_flag = 0;
+	std::uint16_t scale = 0;
+	std::uint16_t unit = 0;
+	std::int16_t exponent = 0;
 
-  // The name up to its first NUL (all 10 bytes when there is none).
-  std::string_view name_text() const noexcept;
-  bool is_numeric() const noexcept { return type == static_cast<std::uint16_t>(ParamType::numeric); }
+	// The name up to its first NUL (all 10 bytes when there is none).
+	std::string_view name_text() const noexcept;
+	bool is_numeric() const noexcept { return type == static_cast<std::uint16_t>(ParamType::numeric); }
 };
 
 // Positions in SysInfo::params.
 using ParamIndexList = std::vector<std::uint16_t>;
 
 struct ChanInfo {
-  ParamIndexList params;
+	ParamIndexList params;
 };
 
 struct SlotInfo {
-  std::int16_t slot = 0;
-  ParamIndexList board_params;
-  std::vector<ChanInfo> channels;  // indexed by channel number
+	std::int16_t slot = 0;
+	ParamIndexList board_params;
+	std::vector<ChanInfo> channels; // indexed by channel number
 };
 
 struct SysInfo {
-  std::vector<ParamDesc> params;
-  std::vector<SlotInfo> slots;
+	std::vector<ParamDesc> params;
+	std::vector<SlotInfo> slots;
 
-  // The first slot record, in cache order, whose number is `slot`, or nullptr.
-  const SlotInfo *find_slot(std::uint16_t slot) const noexcept;
-  // The channel record, or nullptr when `channel` is at or above the slot's channel count.
-  static const ChanInfo *find_channel(const SlotInfo &slot, std::uint16_t channel) noexcept;
-  // Walks `list` in order and returns the first descriptor named exactly
-  // `name` (case-sensitive), or nullptr.
-  const ParamDesc *find_param(const ParamIndexList &list, std::string_view name) const noexcept;
+	// The first slot record, in cache order, whose number is `slot`, or nullptr.
+	const SlotInfo *find_slot(std::uint16_t slot) const noexcept;
+	// The channel record, or nullptr when `channel` is at or above the slot's channel count.
+	static const ChanInfo *find_channel(const SlotInfo &slot, std::uint16_t channel) noexcept;
+	// Walks `list` in order and returns the first descriptor named exactly
+	// `name` (case-sensitive), or nullptr.
+	const ParamDesc *find_param(const ParamIndexList &list, std::string_view name) const noexcept;
 };
 
 // Decodes the data part of a GETSYSINFO reply.  Returns nothing when the data
@@ -78,6 +78,6 @@ struct SysInfo {
 // very last index list.  Throws std::bad_alloc when memory runs out.
 std::optional<SysInfo> DecodeSysInfo(std::span<const std::byte> data);
 
-}  // namespace mf4410::wire
+} // namespace mf4410::wire
 
-#endif  // MF4410_PROTOCOL_SRC_WIRE_SYS_INFO_H
+#endif // MF4410_PROTOCOL_SRC_WIRE_SYS_INFO_H

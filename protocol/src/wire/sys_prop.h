@@ -17,24 +17,24 @@
 namespace mf4410::wire {
 
 enum class SysPropKind : std::uint8_t {
-  read_only = 0,
-  write_only = 1,
-  read_write = 2,
-  command = 3,
-  end = 0xFF,
+	read_only = 0,
+	write_only = 1,
+	read_write = 2,
+	command = 3,
+	end = 0xFF,
 };
 
 // The type code reported for a property: 0 text, 1 32-bit float, 2 16-bit
 // integer, 3 32-bit integer, 4 16-bit integer widened from one signed byte,
 // 5 32-bit integer, 6 boolean in 32 bits.  Only 0, 2 and 4 occur in the table.
 enum class SysPropTypeCode : std::int32_t {
-  text = 0,
-  float32 = 1,
-  int16 = 2,
-  int32 = 3,
-  int16_from_byte = 4,
-  int32_other = 5,
-  boolean32 = 6,
+	text = 0,
+	float32 = 1,
+	int16 = 2,
+	int32 = 3,
+	int16_from_byte = 4,
+	int32_other = 5,
+	boolean32 = 6,
 };
 
 // A property value: a 16-bit integer or a text.
@@ -49,22 +49,22 @@ using SysPropDecoder = std::optional<SysPropValue> (*)(std::span<const std::byte
 using SysPropEncoder = std::vector<std::byte> (*)(const SysPropValue &value);
 
 struct SysPropDesc {
-  std::string_view name;
-  SysPropKind kind;
-  std::string_view set_command;  // empty when there is none
-  std::string_view get_command;  // empty when there is none
-  bool available;
-  std::int32_t number;  // the row's position
-  // Reported by the information call: 0 read-only, 2 read-write.
-  std::int32_t mode;
-  SysPropTypeCode type_code;
-  SysPropDecoder decode;  // null for rows that cannot be read
-  SysPropEncoder encode;  // null for rows that cannot be written
-  // The two exchanges of a command, first then second; empty for properties
-  // and for commands that are not available.
-  std::array<std::string_view, 2> steps;
+	std::string_view name;
+	SysPropKind kind;
+	std::string_view set_command; // empty when there is none
+	std::string_view get_command; // empty when there is none
+	bool available;
+	std::int32_t number; // the row's position
+	// Reported by the information call: 0 read-only, 2 read-write.
+	std::int32_t mode;
+	SysPropTypeCode type_code;
+	SysPropDecoder decode; // null for rows that cannot be read
+	SysPropEncoder encode; // null for rows that cannot be written
+	// The two exchanges of a command, first then second; empty for properties
+	// and for commands that are not available.
+	std::array<std::string_view, 2> steps;
 
-  bool is_text() const noexcept { return type_code == SysPropTypeCode::text; }
+	bool is_text() const noexcept { return type_code == SysPropTypeCode::text; }
 };
 
 // The 24 rows in their fixed order, then the end row "Nothing".
@@ -114,6 +114,6 @@ std::vector<std::byte> EncodeSplitWord(const SysPropValue &value);
 // The 16-bit value, big-endian.
 std::vector<std::byte> EncodeWord(const SysPropValue &value);
 
-}  // namespace mf4410::wire
+} // namespace mf4410::wire
 
-#endif  // MF4410_PROTOCOL_SRC_WIRE_SYS_PROP_H
+#endif // MF4410_PROTOCOL_SRC_WIRE_SYS_PROP_H

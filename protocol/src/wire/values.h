@@ -73,14 +73,16 @@ std::int32_t RawFromValueCell(const ParamDesc &desc, const void *cell) noexcept;
 // (earlier cells are written).
 template <class Resolve>
 bool WriteValueCells(std::span<const std::uint32_t> raws, ParamType status_type, void *cells,
-                     Resolve &&resolve) noexcept {
-  auto *cell = static_cast<std::byte *>(cells);
-  for (std::size_t i = 0; i < raws.size(); ++i, cell += kValueCellBytes) {
-    const ParamDesc *desc = resolve(i);
-    if (!desc) return false;
-    WriteValueCell(*desc, raws[i], status_type, cell);
-  }
-  return true;
+                     Resolve &&resolve) noexcept
+{
+	auto *cell = static_cast<std::byte *>(cells);
+	for (std::size_t i = 0; i < raws.size(); ++i, cell += kValueCellBytes) {
+		const ParamDesc *desc = resolve(i);
+		if (!desc)
+			return false;
+		WriteValueCell(*desc, raws[i], status_type, cell);
+	}
+	return true;
 }
 
 // ---- grouping a channel write --------------------------------------------------------
@@ -88,28 +90,28 @@ bool WriteValueCells(std::span<const std::uint32_t> raws, ParamType status_type,
 // The channels of one SETCHPARAM request: all of them resolve the parameter
 // to `desc`, and they stand in the caller's order.
 struct ChannelBatch {
-  const ParamDesc *desc = nullptr;
-  std::vector<std::uint16_t> channels;
+	const ParamDesc *desc = nullptr;
+	std::vector<std::uint16_t> channels;
 };
 
 enum class BatchFailure {
-  channel_out_of_range,  // a channel at or above the slot's channel count
-  param_missing,         // a channel whose list does not hold the parameter
+	channel_out_of_range, // a channel at or above the slot's channel count
+	param_missing,        // a channel whose list does not hold the parameter
 };
 
 // Either the batches of a write or why there are none.
 struct ChannelBatches {
-  std::vector<ChannelBatch> batches;
-  std::optional<BatchFailure> failure;
+	std::vector<ChannelBatch> batches;
+	std::optional<BatchFailure> failure;
 };
 
 // Groups `channels` of `slot` by the descriptor that `param` resolves to.
 // Every entry is checked before any batch is formed, so the first bad entry
 // in list order decides the failure; batches stand in the order of their first
 // channel.
-ChannelBatches GroupChannelsByDescriptor(
-    const SysInfo &info, const SlotInfo &slot, std::string_view param, std::span<const std::uint16_t> channels);
+ChannelBatches GroupChannelsByDescriptor(const SysInfo &info, const SlotInfo &slot, std::string_view param,
+                                         std::span<const std::uint16_t> channels);
 
-}  // namespace mf4410::wire
+} // namespace mf4410::wire
 
-#endif  // MF4410_PROTOCOL_SRC_WIRE_VALUES_H
+#endif // MF4410_PROTOCOL_SRC_WIRE_VALUES_H

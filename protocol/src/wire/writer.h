@@ -15,40 +15,41 @@ namespace mf4410::wire {
 // do not fit set a failed flag that stays set and write nothing.  The buffer
 // never moves or grows, so wipe() clears the only copy of what was written
 // (the login request carries the password).
-class Writer {
- public:
-  static constexpr std::size_t kLengthBytes = 4;
+class Writer
+{
+public:
+	static constexpr std::size_t kLengthBytes = 4;
 
-  // Throws std::bad_alloc when the buffer cannot be had.
-  explicit Writer(std::size_t payload_capacity);
-  ~Writer() { wipe(); }
-  Writer(Writer &&) noexcept = default;
+	// Throws std::bad_alloc when the buffer cannot be had.
+	explicit Writer(std::size_t payload_capacity);
+	~Writer() { wipe(); }
+	Writer(Writer &&) noexcept = default;
 
-  Writer &u8(std::uint8_t value) noexcept;
-  Writer &u16(std::uint16_t value) noexcept;
-  Writer &u32(std::uint32_t value) noexcept;
-  Writer &bytes(std::span<const std::byte> data) noexcept;
-  // The characters of a text, without a NUL.
-  Writer &text(std::string_view text) noexcept;
-  // The one-byte ":" between two fields.
-  Writer &separator() noexcept { return u8(':'); }
+	Writer &u8(std::uint8_t value) noexcept;
+	Writer &u16(std::uint16_t value) noexcept;
+	Writer &u32(std::uint32_t value) noexcept;
+	Writer &bytes(std::span<const std::byte> data) noexcept;
+	// The characters of a text, without a NUL.
+	Writer &text(std::string_view text) noexcept;
+	// The one-byte ":" between two fields.
+	Writer &separator() noexcept { return u8(':'); }
 
-  bool ok() const noexcept { return !failed_; }
-  std::span<const std::byte> payload() const noexcept;
-  // The length prefix (written now, big-endian) and the payload.
-  std::span<const std::byte> frame() noexcept;
-  // Overwrites the whole buffer with zeros in a way the compiler keeps.
-  void wipe() noexcept;
+	bool ok() const noexcept { return !failed_; }
+	std::span<const std::byte> payload() const noexcept;
+	// The length prefix (written now, big-endian) and the payload.
+	std::span<const std::byte> frame() noexcept;
+	// Overwrites the whole buffer with zeros in a way the compiler keeps.
+	void wipe() noexcept;
 
- private:
-  std::byte *reserve(std::size_t n) noexcept;
+private:
+	std::byte *reserve(std::size_t n) noexcept;
 
-  std::unique_ptr<std::byte[]> buffer_;
-  std::size_t capacity_ = 0;  // payload bytes
-  std::size_t size_ = 0;      // payload bytes written
-  bool failed_ = false;
+	std::unique_ptr<std::byte[]> buffer_;
+	std::size_t capacity_ = 0; // payload bytes
+	std::size_t size_ = 0;     // payload bytes written
+	bool failed_ = false;
 };
 
-}  // namespace mf4410::wire
+} // namespace mf4410::wire
 
-#endif  // MF4410_PROTOCOL_SRC_WIRE_WRITER_H
+#endif // MF4410_PROTOCOL_SRC_WIRE_WRITER_H

@@ -24,11 +24,11 @@ namespace cratesim {
 
 // Parses a crate description. Throws std::runtime_error with the reason for
 // text that is not such a description.
-Crate parse_crate(const std::string& json_text);
+Crate parse_crate(const std::string &json_text);
 
 // Reads and parses the file at `path`; throws std::runtime_error on failure.
-Crate load_crate_file(const std::string& path);
+Crate load_crate_file(const std::string &path);
 
-}  // namespace cratesim
+} // namespace cratesim
 
 #endif

@@ -36,115 +36,116 @@ constexpr std::uint16_t kPort = 2527;
 
 // The user name and password the crate accepts.
 struct Credentials {
-  std::string user;
-  std::string password;
+	std::string user;
+	std::string password;
 };
 
 // Statuses the emulator puts into its replies (the crate's own numbers).
 enum class CrateStatus : std::int16_t {
-  ok = 0,
-  unknown_command = 101,  // "Unknown command"
-  malformed_request = 102,  // "Malformed request"
-  not_logged_in = 103,    // "Not logged in" (missing or wrong session key)
-  login_refused = 104,    // "Login refused: wrong user name or password"
-  no_slot = 105,          // "Slot not present"
-  no_channel = 106,       // "Channel not present"
-  no_param = 107,         // "Parameter not present"
-  read_only = 108,        // "Parameter is read-only"
-  out_of_range = 109,     // "Value out of range"
-  sequence_error = 110,   // second step of a two-step command without its first
+	ok = 0,
+	unknown_command = 101,   // "Unknown command"
+	malformed_request = 102, // "Malformed request"
+	not_logged_in = 103,     // "Not logged in" (missing or wrong session key)
+	login_refused = 104,     // "Login refused: wrong user name or password"
+	no_slot = 105,           // "Slot not present"
+	no_channel = 106,        // "Channel not present"
+	no_param = 107,          // "Parameter not present"
+	read_only = 108,         // "Parameter is read-only"
+	out_of_range = 109,      // "Value out of range"
+	sequence_error = 110,    // second step of a two-step command without its first
 };
 
 // What a fault does with the request it matches.
 enum class FaultAction {
-  delay,               // wait `delay`, then answer normally
-  no_reply,            // never answer this request (it is not executed); the
-                       // connection stays open and later requests are served
-  close_before_reply,  // close the connection without answering (not executed)
-  close_inside_reply,  // execute, send the length and the first half of the
-                       // reply payload, then close the connection
-  reply_with,          // answer with `status`, `message` and, if given, `data`
-                       // (the emulator adds the frame and the command echo)
-  send_bytes,          // write `bytes` exactly as given (no length prefix added)
+	delay,              // wait `delay`, then answer normally
+	no_reply,           // never answer this request (it is not executed); the
+	                    // connection stays open and later requests are served
+	close_before_reply, // close the connection without answering (not executed)
+	close_inside_reply, // execute, send the length and the first half of the
+	                    // reply payload, then close the connection
+	reply_with,         // answer with `status`, `message` and, if given, `data`
+	                    // (the emulator adds the frame and the command echo)
+	send_bytes,         // write `bytes` exactly as given (no length prefix added)
 };
 
 // A fault injected into the replies. Every action waits `delay` first.
 struct Fault {
-  std::string command;  // command name to match exactly ("GETCHPARAM"); empty: any
-  FaultAction action = FaultAction::delay;
-  std::chrono::milliseconds delay{0};
-  // reply_with:
-  std::int16_t status = 0;
-  std::string message;
-  std::optional<Bytes> data;  // sent after ":" behind the message when given
-  // send_bytes:
-  Bytes bytes;
-  // true: removed after its first match; false: stays until clear_faults().
-  bool once = true;
+	std::string command; // command name to match exactly ("GETCHPARAM"); empty: any
+	FaultAction action = FaultAction::delay;
+	std::chrono::milliseconds delay{0};
+	// reply_with:
+	std::int16_t status = 0;
+	std::string message;
+	std::optional<Bytes> data; // sent after ":" behind the message when given
+	// send_bytes:
+	Bytes bytes;
+	// true: removed after its first match; false: stays until clear_faults().
+	bool once = true;
 };
 
-class Emulator {
- public:
-  // The crate starts from `crate` and accepts `credentials`. Nothing listens
-  // until start().
-  Emulator(Crate crate, Credentials credentials);
-  ~Emulator();  // stops the emulator
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
+class Emulator
+{
+public:
+	// The crate starts from `crate` and accepts `credentials`. Nothing listens
+	// until start().
+	Emulator(Crate crate, Credentials credentials);
+	~Emulator(); // stops the emulator
+	Emulator(const Emulator &) = delete;
+	Emulator &operator=(const Emulator &) = delete;
 
-  // Listens on `ipv4_address` (dotted text within 127.0.0.0/8), port 2527, and
-  // returns once connections are accepted. Throws std::invalid_argument for an
-  // address outside the loopback range and std::system_error when the address
-  // cannot be bound.
-  void start(std::string_view ipv4_address);
+	// Listens on `ipv4_address` (dotted text within 127.0.0.0/8), port 2527, and
+	// returns once connections are accepted. Throws std::invalid_argument for an
+	// address outside the loopback range and std::system_error when the address
+	// cannot be bound.
+	void start(std::string_view ipv4_address);
 
-  // Listens on the first address of a loopback /24 (such as "127.0.2.0/24") on
-  // which port 2527 is free: .1, .2, ... .254. Returns once ready. Throws
-  // std::invalid_argument for a bad range and std::system_error when every
-  // address is taken.
-  void start_in_range(std::string_view loopback_range);
+	// Listens on the first address of a loopback /24 (such as "127.0.2.0/24") on
+	// which port 2527 is free: .1, .2, ... .254. Returns once ready. Throws
+	// std::invalid_argument for a bad range and std::system_error when every
+	// address is taken.
+	void start_in_range(std::string_view loopback_range);
 
-  // The dotted address listened on; empty before start().
-  std::string address() const;
+	// The dotted address listened on; empty before start().
+	std::string address() const;
 
-  // Closes every connection, joins every thread. Safe to call more than once.
-  void stop();
+	// Closes every connection, joins every thread. Safe to call more than once.
+	void stop();
 
-  // A copy of the model as it is now.
-  Crate crate() const;
-  // Runs `edit` on the model under the emulator's lock; `edit` must not call
-  // back into the emulator.
-  void edit(const std::function<void(Crate&)>& edit);
-  // Puts `board` into `slot` (0 to the slot count - 1), replacing what is there.
-  // Throws std::out_of_range for a slot outside the crate.
-  void insert_board(int slot, Board board);
-  // Empties `slot`. Throws std::out_of_range for a slot outside the crate.
-  void remove_board(int slot);
+	// A copy of the model as it is now.
+	Crate crate() const;
+	// Runs `edit` on the model under the emulator's lock; `edit` must not call
+	// back into the emulator.
+	void edit(const std::function<void(Crate &)> &edit);
+	// Puts `board` into `slot` (0 to the slot count - 1), replacing what is there.
+	// Throws std::out_of_range for a slot outside the crate.
+	void insert_board(int slot, Board board);
+	// Empties `slot`. Throws std::out_of_range for a slot outside the crate.
+	void remove_board(int slot);
 
-  // Switches the channel simulation (ramps, currents, trips, temperature) on
-  // or off. Off by default: values then change only when written.
-  void set_simulation(bool on);
+	// Switches the channel simulation (ramps, currents, trips, temperature) on
+	// or off. Off by default: values then change only when written.
+	void set_simulation(bool on);
 
-  // Faults are tried in the order added; the first that matches a request's
-  // command is applied to it.
-  void add_fault(Fault fault);
-  void clear_faults();
+	// Faults are tried in the order added; the first that matches a request's
+	// command is applied to it.
+	void add_fault(Fault fault);
+	void clear_faults();
 
-  // Every request payload received (without its length prefix), in order of
-  // arrival over all connections, including those a fault swallowed.
-  std::vector<Bytes> requests() const;
-  void clear_requests();
-  // Waits until at least `count` requests have been recorded; false on time-out.
-  bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const;
+	// Every request payload received (without its length prefix), in order of
+	// arrival over all connections, including those a fault swallowed.
+	std::vector<Bytes> requests() const;
+	void clear_requests();
+	// Waits until at least `count` requests have been recorded; false on time-out.
+	bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const;
 
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+private:
+	struct Impl;
+	std::unique_ptr<Impl> impl_;
 };
 
 // `payload` with its 4-byte big-endian length in front, as sent on the wire.
-Bytes frame(const Bytes& payload);
+Bytes frame(const Bytes &payload);
 
-}  // namespace cratesim
+} // namespace cratesim
 
 #endif

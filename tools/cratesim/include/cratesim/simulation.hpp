@@ -20,8 +20,8 @@ namespace cratesim {
 //    the new state and keeps every other bit it had.
 // 4. A board's "Temp" drifts at random around 30 degC.
 // Channels without "Pw" or "VMon" are left alone.
-void simulate(Crate& crate, double seconds, std::mt19937& random);
+void simulate(Crate &crate, double seconds, std::mt19937 &random);
 
-}  // namespace cratesim
+} // namespace cratesim
 
 #endif
