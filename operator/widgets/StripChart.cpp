@@ -273,6 +273,21 @@ void StripChart::removeAxis(int position)
 	replot();
 }
 
+StripChart::Axis *StripChart::yAxisByFormat(const QString &format) const
+{
+	const auto found =
+	    std::find_if(axes_.begin() + 1, axes_.end(), [&](const auto &a) { return a->format() == format; });
+	return found == axes_.end() ? nullptr : found->get();
+}
+
+QStringList StripChart::yAxisFormats() const
+{
+	QStringList formats;
+	for (std::size_t a = 1; a < axes_.size(); ++a)
+		formats.append(axes_[a]->format());
+	return formats;
+}
+
 void StripChart::clearData()
 {
 	for (const auto &p : plots_)

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <chrono>
@@ -115,6 +116,10 @@ public:
 	Axis *addAxis();
 	/* Removes Y axis `position`; its plots move to axis 2 (or 3 if it was 2). */
 	void removeAxis(int position);
+	/* The first Y axis whose format text is `format` (exact comparison), or nullptr. */
+	Axis *yAxisByFormat(const QString &format) const;
+	/* The format texts of the Y axes, axis 2 first. */
+	QStringList yAxisFormats() const;
 
 	/* Drops every point of every plot. */
 	void clearData();

@@ -89,6 +89,19 @@ TEST_F(StripChartTest, RemovingAxisTwoMakesTheNextOneAxisTwo)
 	EXPECT_EQ(p->yAxis(), second);
 }
 
+TEST_F(StripChartTest, FindsAYAxisByItsFormatText)
+{
+	chart.axis(2)->setFormat("k\"V\"");
+	StripChart::Axis *amps = chart.addAxis();
+	amps->setFormat("k\"A\"");
+	EXPECT_EQ(chart.yAxisByFormat("k\"A\""), amps);
+	EXPECT_EQ(chart.yAxisByFormat("k\"V\""), chart.axis(2));
+	EXPECT_EQ(chart.yAxisByFormat("k\"a\""), nullptr);
+	// The X axis has an empty format but is never a Y axis.
+	EXPECT_EQ(chart.yAxisByFormat(""), nullptr);
+	EXPECT_EQ(chart.yAxisFormats(), QStringList({"k\"V\"", "k\"A\""}));
+}
+
 TEST_F(StripChartTest, ChartGivesElementIToPlotIPlusOne)
 {
 	StripChart::Plot *a = chart.addPlot();
