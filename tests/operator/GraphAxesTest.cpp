@@ -33,8 +33,7 @@ void PrintTo(const ChoiceCase &c, std::ostream *out)
 }
 
 class ChooseYAxisTest : public testing::TestWithParam<ChoiceCase>
-{
-};
+{};
 
 TEST_P(ChooseYAxisTest, PicksTheAxisOfTheUnit)
 {
@@ -48,14 +47,13 @@ TEST_P(ChooseYAxisTest, PicksTheAxisOfTheUnit)
 // the first plot takes axis 2 whatever it says.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChooseYAxisTest,
-    testing::Values(
-        ChoiceCase{"FirstPlotOfANewGraph", {QString()}, false, kVolts, {Kind::First, 2}},
-        ChoiceCase{"FirstPlotAfterTheLastOfAnotherUnitWent", {kAmps}, false, kVolts, {Kind::First, 2}},
-        ChoiceCase{"SameUnitSharesAxis2", {kVolts}, true, kVolts, {Kind::Shared, 2}},
-        ChoiceCase{"OtherUnitGetsANewAxis", {kVolts}, true, kAmps, {Kind::New, 3}},
-        ChoiceCase{"SameUnitAsTheThirdAxis", {kVolts, kAmps, kCelsius}, true, kCelsius, {Kind::Shared, 4}},
-        ChoiceCase{"UnitComparedCaseSensitively", {kVolts}, true, QStringLiteral("k\"v\""), {Kind::New, 3}},
-        ChoiceCase{"UnitComparedWhole", {QStringLiteral("k\"kV\"")}, true, kVolts, {Kind::New, 3}}),
+    testing::Values(ChoiceCase{"FirstPlotOfANewGraph", {QString()}, false, kVolts, {Kind::First, 2}},
+                    ChoiceCase{"FirstPlotAfterTheLastOfAnotherUnitWent", {kAmps}, false, kVolts, {Kind::First, 2}},
+                    ChoiceCase{"SameUnitSharesAxis2", {kVolts}, true, kVolts, {Kind::Shared, 2}},
+                    ChoiceCase{"OtherUnitGetsANewAxis", {kVolts}, true, kAmps, {Kind::New, 3}},
+                    ChoiceCase{"SameUnitAsTheThirdAxis", {kVolts, kAmps, kCelsius}, true, kCelsius, {Kind::Shared, 4}},
+                    ChoiceCase{"UnitComparedCaseSensitively", {kVolts}, true, QStringLiteral("k\"v\""), {Kind::New, 3}},
+                    ChoiceCase{"UnitComparedWhole", {QStringLiteral("k\"kV\"")}, true, kVolts, {Kind::New, 3}}),
     [](const testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
 
 struct FreedCase {
@@ -71,8 +69,7 @@ void PrintTo(const FreedCase &c, std::ostream *out)
 }
 
 class FreedYAxisTest : public testing::TestWithParam<FreedCase>
-{
-};
+{};
 
 TEST_P(FreedYAxisTest, FreesAtMostTheFirstUnusedAxis)
 {
@@ -82,15 +79,14 @@ TEST_P(FreedYAxisTest, FreesAtMostTheFirstUnusedAxis)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreedYAxisTest,
-    testing::Values(
-        FreedCase{"UnitStillUsedKeepsEveryAxis", {kVolts, kAmps}, {kVolts, kAmps}, std::nullopt},
-        FreedCase{"LastPlotOfAUnitFreesItsAxis", {kVolts, kAmps}, {kVolts}, 3},
-        FreedCase{"LastPlotOfTheFirstUnitFreesAxis2", {kVolts, kAmps}, {kAmps}, 2},
-        FreedCase{"MiddleAxisFreed", {kVolts, kAmps, kCelsius}, {kCelsius, kVolts}, 3},
-        FreedCase{"LastPlotGoneKeepsTheOneAxis", {kVolts}, {}, std::nullopt},
-        FreedCase{"OneAxisLeftIsNeverFreed", {kVolts}, {kAmps}, std::nullopt},
-        // Should the graph ever hold two unused axes, only the first goes.
-        FreedCase{"OnlyTheFirstOfTwoUnusedAxes", {kVolts, kAmps, kCelsius}, {kAmps}, 2}),
+    testing::Values(FreedCase{"UnitStillUsedKeepsEveryAxis", {kVolts, kAmps}, {kVolts, kAmps}, std::nullopt},
+                    FreedCase{"LastPlotOfAUnitFreesItsAxis", {kVolts, kAmps}, {kVolts}, 3},
+                    FreedCase{"LastPlotOfTheFirstUnitFreesAxis2", {kVolts, kAmps}, {kAmps}, 2},
+                    FreedCase{"MiddleAxisFreed", {kVolts, kAmps, kCelsius}, {kCelsius, kVolts}, 3},
+                    FreedCase{"LastPlotGoneKeepsTheOneAxis", {kVolts}, {}, std::nullopt},
+                    FreedCase{"OneAxisLeftIsNeverFreed", {kVolts}, {kAmps}, std::nullopt},
+                    // Should the graph ever hold two unused axes, only the first goes.
+                    FreedCase{"OnlyTheFirstOfTwoUnusedAxes", {kVolts, kAmps, kCelsius}, {kAmps}, 2}),
     [](const testing::TestParamInfo<FreedCase> &info) { return std::string(info.param.name); });
 
 TEST(ParUnitOf, QuotesTheUnitBehindK)

@@ -10,6 +10,8 @@
 #include "main/frmLogin.h"
 #include "main/frmSplash.h"
 
+#include "WindowTestMain.h"
+
 #include <automation/automation.h>
 #include <cratesim/emulator.hpp>
 
@@ -647,18 +649,8 @@ void MainWindowTest::aboutShowsTheVersion()
 int main(int argc, char *argv[])
 {
 	QTemporaryDir config;
-	if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0)
+	if (!tests::registerControlIn(config))
 		return 2;
-	const char *path = TENVOLT_MODULE_PATH;
-	void *module = dlopen(path, RTLD_NOW);
-	auto registration =
-	    module ? reinterpret_cast<automation::DllRegisterServerFn>(dlsym(module, "DllRegisterServer")) : nullptr;
-	if (registration == nullptr || registration() != automation::S_OK) {
-		fprintf(stderr, "cannot register the control module %s\n", path);
-		return 2;
-	}
-	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-		qputenv("QT_QPA_PLATFORM", "offscreen");
 	QApplication app(argc, argv);
 	app.setQuitOnLastWindowClosed(false);
 	initProgram(app);
