@@ -122,8 +122,7 @@ bool frmGraph::eventFilter(QObject *watched, QEvent *event)
 			drop->acceptProposedAction();
 			return true;
 		}
-		default:
-			break;
+		default: break;
 		}
 	} else if (watched == ListView1 && event->type() == QEvent::KeyRelease) {
 		const auto *key = static_cast<QKeyEvent *>(event);
@@ -189,9 +188,7 @@ void frmGraph::addPlot(const HVPlot &plot, const QString &channel_name)
 		axis->setAutoScale(chkAutoscale->isChecked());
 		axis->setFormat(plot.ParUnit());
 		break;
-	case YAxisChoice::Kind::Shared:
-		axis = Grafico->axis(choice.position);
-		break;
+	case YAxisChoice::Kind::Shared: axis = Grafico->axis(choice.position); break;
 	}
 
 	// Every history starts again from the next tick.
@@ -273,8 +270,9 @@ void frmGraph::Timer1_Timer()
 			++k;
 		}
 		Grafico->chart(values);
-	} catch (const std::exception &) {
+	} catch (const std::exception &failure) {
 		Timer1.stop();
+		forms::LogFailure(this, QStringLiteral("Sampling the plotted parameters failed."), failure);
 		forms::MsgBox(this, QStringLiteral("Board removed"), QStringLiteral("Attention"), forms::MsgIcon::Critical);
 		close();
 	}
