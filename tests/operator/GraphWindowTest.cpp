@@ -11,16 +11,17 @@
 #include "plots/frmGraph.h"
 #include "plots/frmPlotAdd.h"
 
-#include "WindowTestMain.h"
+#include "WindowTest.h"
 
 #include <cratesim/emulator.hpp>
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 
 #include <memory>
 #include <optional>
@@ -40,15 +41,6 @@ constexpr char kRange[] = "127.0.26.0/24";
 const QString kVolts = QStringLiteral("k\"V\"");
 const QString kAmps = QStringLiteral("k\"A\"");
 const QString kVoltsPerSecond = QStringLiteral("k\"V/s\"");
-
-void screenshot(QWidget *window, const char *name)
-{
-	const QByteArray folder = qgetenv("VOLTARYX_SCREENSHOTS");
-	if (folder.isEmpty())
-		return;
-	QDir().mkpath(QString::fromLocal8Bit(folder));
-	window->grab().save(QString::fromLocal8Bit(folder) + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
-}
 
 // A parameter of a channel of a slot, as a node of the picker's tree names it.
 struct Parameter {
@@ -187,7 +179,8 @@ void GraphWindowTest::startCrate(cratesim::Crate crate)
 	crate_.reset();
 	crate_ = std::make_unique<cratesim::Emulator>(std::move(crate), cratesim::Credentials{kUser, kPassword});
 	crate_->start_in_range(kRange);
-	h_.Connect(QString::fromLatin1(kUser), QString::fromLatin1(kPassword), 0, QString::fromStdString(crate_->address()));
+	h_.Connect(QString::fromLatin1(kUser), QString::fromLatin1(kPassword), 0,
+	           QString::fromStdString(crate_->address()));
 }
 
 void GraphWindowTest::init()
@@ -516,7 +509,19 @@ void GraphWindowTest::imagesAreSixteenSquare()
 		}
 	}
 	QVERIFY2(red > 40, qPrintable(QString::number(red)));
-	screenshot(from, "frmPlotAdd");
+	tests::screenshot(from, "frmPlotAdd");
+
+	// The four images side by side, eight times their size.
+	QLabel strip;
+	QPixmap images(4 * 16 * 8 + 3 * 8, 16 * 8);
+	images.fill(Qt::white);
+	QPainter painter(&images);
+	for (int i = 0; i < frmPlotAdd::kImageCount; ++i)
+		painter.drawPixmap(i * (16 * 8 + 8), 0, from->ListImages(i + 1).scaled(16 * 8, 16 * 8));
+	painter.end();
+	strip.setPixmap(images);
+	strip.resize(images.size());
+	tests::screenshot(&strip, "frmPlotAdd-images");
 }
 
 // ---- the graph window ----
@@ -573,9 +578,11 @@ void GraphWindowTest::axesFollowTheUnits_data()
 	QTest::addColumn<QStringList>("formats");
 
 	QTest::newRow("same unit shares one axis") << Parameters{{0, 0, "VMon"}, {1, 2, "V0Set"}} << QStringList{kVolts};
-	QTest::newRow("another unit adds an axis") << Parameters{{0, 0, "VMon"}, {0, 0, "IMon"}} << QStringList{kVolts, kAmps};
-	QTest::newRow("three units, three axes") << Parameters{{0, 0, "IMon"}, {0, 0, "RUp"}, {0, 1, "VMon"}, {0, 1, "IMon"}}
-	                                         << QStringList{kAmps, kVoltsPerSecond, kVolts};
+	QTest::newRow("another unit adds an axis")
+	    << Parameters{{0, 0, "VMon"}, {0, 0, "IMon"}} << QStringList{kVolts, kAmps};
+	QTest::newRow("three units, three axes")
+	    << Parameters{{0, 0, "IMon"}, {0, 0, "RUp"}, {0, 1, "VMon"}, {0, 1, "IMon"}}
+	    << QStringList{kAmps, kVoltsPerSecond, kVolts};
 	QTest::newRow("the same parameter twice") << Parameters{{0, 0, "VMon"}, {0, 0, "VMon"}} << QStringList{kVolts};
 }
 
@@ -875,8 +882,8 @@ void GraphWindowTest::screenshots()
 		QTest::qWait(1000);
 	QCOMPARE(graph->Grafico->yAxisFormats(), (QStringList{kVolts, kAmps}));
 	QVERIFY(graph->Grafico->plot(1)->values().size() > 20);
-	screenshot(graph, "frmGraph");
-	screenshot(from, "frmPlotAdd-open");
+	tests::screenshot(graph, "frmGraph");
+	tests::screenshot(from, "frmPlotAdd-open");
 }
 
 // ---- a real drag on a real X server ----

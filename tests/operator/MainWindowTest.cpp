@@ -10,7 +10,7 @@
 #include "main/frmLogin.h"
 #include "main/frmSplash.h"
 
-#include "WindowTestMain.h"
+#include "WindowTest.h"
 
 #include <automation/automation.h>
 #include <cratesim/emulator.hpp>
@@ -48,15 +48,6 @@ QString storedAddress()
 {
 	return forms::GetSetting(QString::fromLatin1(kSettingsApp), QString::fromLatin1(kSettingsSection),
 	                         QString::fromLatin1(frmLogin::kAddressKey));
-}
-
-void screenshot(QWidget *window, const char *name)
-{
-	const QByteArray folder = qgetenv("VOLTARYX_SCREENSHOTS");
-	if (folder.isEmpty())
-		return;
-	QDir().mkpath(QString::fromLocal8Bit(folder));
-	window->grab().save(QString::fromLocal8Bit(folder) + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
 std::set<QString> lampsOn(const Main &main)
@@ -255,7 +246,7 @@ void MainWindowTest::pollShowsEverySlot()
 	QVERIFY(!main_->lblSysModel->isHidden());
 	QCOMPARE(main_->lblFWRel->text(), QStringLiteral("FW Rel. 2.05"));
 	if (slot == 0)
-		screenshot(main_, "main-connected");
+		tests::screenshot(main_, "main-connected");
 }
 
 void MainWindowTest::pollWithNoSlotsLeavesButtons()
@@ -437,7 +428,7 @@ void MainWindowTest::loginFailedThenRetry()
 {
 	inDialog([&](frmLogin &dialog) {
 		fillDialog(dialog, address_, QStringLiteral("wrong"));
-		screenshot(&dialog, "connect-dialog");
+		tests::screenshot(&dialog, "connect-dialog");
 		dialog.cmdOK_Click();
 		QCOMPARE(messages_.size(), std::size_t{1});
 		QCOMPARE(messages_[0].prompt, QStringLiteral("Login failed."));
@@ -566,7 +557,7 @@ void MainWindowTest::splashHandsOverOnce()
 	QCOMPARE(splash->lblProductName->text(), QStringLiteral("Voltaryx"));
 	QVERIFY(!splash->lblCopyright->text().isEmpty());
 	if (first == QStringLiteral("Frame1"))
-		screenshot(splash, "splash");
+		tests::screenshot(splash, "splash");
 
 	// Neither a key that types nothing nor the margin round the frame dismisses it.
 	QTest::keyClick(splash, Qt::Key_Shift);
@@ -637,7 +628,7 @@ void MainWindowTest::aboutShowsTheVersion()
 			QVERIFY(!about->lblCopyright->text().isEmpty());
 			QVERIFY(!about->Label1->text().isEmpty());
 			if (opening == 0 && key == Qt::Key_Return)
-				screenshot(about, "about");
+				tests::screenshot(about, "about");
 			checked = true;
 			QTest::keyClick(about, static_cast<Qt::Key>(key));
 			if (about->isVisible()) // a failed check above must not leave the box open

@@ -1,12 +1,15 @@
-// The start of a window test process: one temporary registry and settings
-// store (XDG_CONFIG_HOME) with the control module registered in it, and the
-// offscreen platform unless the environment names another.
-#ifndef VOLTARYX_TESTS_OPERATOR_WINDOWTESTMAIN_H
-#define VOLTARYX_TESTS_OPERATOR_WINDOWTESTMAIN_H
+// What the window tests share: the start of a test process (one temporary
+// registry and settings store, XDG_CONFIG_HOME, with the control module
+// registered in it, and the offscreen platform unless the environment names
+// another), and pictures of the windows.
+#ifndef VOLTARYX_TESTS_OPERATOR_WINDOWTEST_H
+#define VOLTARYX_TESTS_OPERATOR_WINDOWTEST_H
 
 #include <automation/automation.h>
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtGlobal>
 
 #include <dlfcn.h>
@@ -31,6 +34,16 @@ inline bool registerControlIn(const QTemporaryDir &config)
 	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
 		qputenv("QT_QPA_PLATFORM", "offscreen");
 	return true;
+}
+
+/* Saves a picture of `window` as <name>.png into the folder VOLTARYX_SCREENSHOTS names, if it names one. */
+inline void screenshot(QWidget *window, const char *name)
+{
+	const QByteArray folder = qgetenv("VOLTARYX_SCREENSHOTS");
+	if (folder.isEmpty())
+		return;
+	QDir().mkpath(QString::fromLocal8Bit(folder));
+	window->grab().save(QString::fromLocal8Bit(folder) + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
 } // namespace voltaryx::tests
