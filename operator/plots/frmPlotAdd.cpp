@@ -175,8 +175,7 @@ void SysTree::dropEvent(QDropEvent *event)
 
 // frmPlotAdd -----------------------------------------------------------------
 
-frmPlotAdd::frmPlotAdd(forms::PowerSupply &h)
-    : tvSysTree(new SysTree), h_(h), ImageList1_(drawPickerImages())
+frmPlotAdd::frmPlotAdd(forms::PowerSupply &h) : tvSysTree(new SysTree), h_(h), ImageList1_(drawPickerImages())
 {
 	setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 	setWindowTitle(kCaption);
@@ -205,9 +204,10 @@ frmPlotAdd *frmPlotAdd::ShowPicker(forms::PowerSupply &h, QWidget *owner)
 			try {
 				std::rethrow_exception(loading->load_failure_);
 			} catch (const std::exception &failure) {
-				forms::ReportFailure(owner, QStringLiteral("The list of the crate's boards and parameters could not be read."),
-				                     QStringLiteral("Check the connection to the crate, then choose \"Add ...\" again."),
-				                     failure, kCaption, forms::MsgIcon::Critical);
+				forms::ReportFailure(
+				    owner, QStringLiteral("The list of the crate's boards and parameters could not be read."),
+				    QStringLiteral("Check the connection to the crate, then choose \"Add ...\" again."), failure,
+				    kCaption, forms::MsgIcon::Critical);
 			}
 			return nullptr;
 		}
