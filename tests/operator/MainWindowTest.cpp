@@ -9,6 +9,7 @@
 #include "main/frmAbout.h"
 #include "main/frmLogin.h"
 #include "main/frmSplash.h"
+#include "plots/frmGraph.h"
 
 #include "WindowTest.h"
 
@@ -119,6 +120,7 @@ private Q_SLOTS:
 	void connectShowsOnlyTheCrateSlots();
 	void pollFailureStopsThePoll();
 	void slotButtonRaisesAnOpenPanel();
+	void graphOpensANewWindowEveryClick();
 
 	void addressCheck_data();
 	void addressCheck();
@@ -378,6 +380,21 @@ void MainWindowTest::slotButtonRaisesAnOpenPanel()
 	main_->bSlot_Click(3);
 	QCOMPARE(TestPanel::created, 1);
 	QVERIFY(messages_.empty());
+}
+
+void MainWindowTest::graphOpensANewWindowEveryClick()
+{
+	connectToCrate();
+	main_->mGraph_Click();
+	main_->mGraph_Click();
+	std::set<forms::Form *> graphs;
+	for (forms::Form *form : forms::Form::loadedForms()) {
+		if (qobject_cast<plots::frmGraph *>(form) && form->isVisible())
+			graphs.insert(form);
+	}
+	QCOMPARE(graphs.size(), std::size_t{2});
+	for (forms::Form *graph : graphs)
+		QCOMPARE(graph->windowTitle(), QStringLiteral("Graphical representation"));
 }
 
 // ---- Connect dialog ----
