@@ -39,6 +39,19 @@ constexpr int kBoardColumn = 450;
 const QColor kLegendGround(16, 16, 16);
 const QColor kLegendText(215, 215, 215);
 
+// Marks a handler as running for as long as it is in scope.
+class Busy
+{
+public:
+	explicit Busy(bool &flag) : flag_(flag) { flag_ = true; }
+	~Busy() { flag_ = false; }
+	Busy(const Busy &) = delete;
+	Busy &operator=(const Busy &) = delete;
+
+private:
+	bool &flag_;
+};
+
 } // namespace
 
 frmGraph::frmGraph(forms::PowerSupply &h)
@@ -69,7 +82,8 @@ frmGraph::frmGraph(forms::PowerSupply &h)
 
 	chkAutoscale->setGeometry(kChkAutoscale);
 	chkAutoscale->setChecked(true);
-	connect(chkAutoscale, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { chkAutoscale_Click(); }); });
+	connect(chkAutoscale, &QCheckBox::clicked, this,
+	        [this] { forms::Guarded(this, [this] { chkAutoscale_Click(); }); });
 
 	Grafico->setObjectName(QStringLiteral("Grafico"));
 	Grafico->setGeometry(kGrafico);
@@ -78,7 +92,7 @@ frmGraph::frmGraph(forms::PowerSupply &h)
 
 	mPlots = menuBar()->addMenu(QStringLiteral("&Plots"));
 	mPlotAdd = mPlots->addAction(QStringLiteral("&Add ..."));
-	connect(mPlotAdd, &QAction::triggered, this, [this] { Guarded(this, [this] { mPlotAdd_Click(); }); });
+	connect(mPlotAdd, &QAction::triggered, this, [this] { forms::Guarded(this, [this] { mPlotAdd_Click(); }); });
 
 	Timer1.setInterval(kSamplingInterval);
 	connect(&Timer1, &QTimer::timeout, this, &frmGraph::Timer1_Timer);
@@ -118,7 +132,7 @@ bool frmGraph::eventFilter(QObject *watched, QEvent *event)
 		}
 		case QEvent::Drop: {
 			auto *drop = static_cast<QDropEvent *>(event);
-			Grafico_DragDrop(drop->source());
+			forms::Guarded(this, [this, drop] { Grafico_DragDrop(drop->source()); });
 			drop->acceptProposedAction();
 			return true;
 		}
@@ -127,7 +141,7 @@ bool frmGraph::eventFilter(QObject *watched, QEvent *event)
 	} else if (watched == ListView1 && event->type() == QEvent::KeyRelease) {
 		const auto *key = static_cast<QKeyEvent *>(event);
 		if (!key->isAutoRepeat())
-			ListView1_KeyUp(key->key());
+			forms::Guarded(this, [this, key] { ListView1_KeyUp(key->key()); });
 	}
 	return forms::Form::eventFilter(watched, event);
 }
@@ -148,7 +162,7 @@ void frmGraph::Grafico_DragDrop(QObject *Source)
 	plot.setColor(Lib::NextFreeColor(PlotList_));
 
 	// Both reads come first: when one fails, nothing has changed yet.
-	busy_ = true;
+	const Busy busy(busy_);
 	QString unit;
 	QString channel_name;
 	try {
@@ -162,12 +176,10 @@ void frmGraph::Grafico_DragDrop(QObject *Source)
 		                         .arg(plot.Board()),
 		                     QStringLiteral("Check the connection to the crate and the board, then drop it again."),
 		                     failure, kCaption, forms::MsgIcon::Exclamation);
-		busy_ = false;
 		return;
 	}
 	plot.setParUnit(ParUnitOf(unit));
 	addPlot(plot, channel_name);
-	busy_ = false;
 }
 
 void frmGraph::addPlot(const HVPlot &plot, const QString &channel_name)

@@ -118,9 +118,11 @@ void SysTree::Drag()
 	drag->setPixmap(drag_icon_);
 	drag_ = drag;
 	++drags_started_;
+	const QPointer<SysTree> self(this);
 	drag->exec(Qt::CopyAction);
-	drag_ = nullptr;
-	drag->deleteLater();
+	// A drop handler may have closed the picker while the drag ran.
+	if (self)
+		drag->deleteLater();
 }
 
 void SysTree::mousePressEvent(QMouseEvent *event)

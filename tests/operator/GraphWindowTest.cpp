@@ -761,7 +761,13 @@ void GraphWindowTest::failedReadLeavesTheWindowUnchanged()
 		h_.Disconnect();
 	else
 		crate_->add_fault(refusal("GETCHNAME"));
+	// A tick that falls due while the message is open waits for the next second.
+	forms::setMessageHook([this, graph](const forms::Message &message) {
+		messages_.push_back(message);
+		graph->Timer1_Timer();
+	});
 	graph->Grafico_DragDrop(from->tvSysTree);
+	forms::setMessageHook([this](const forms::Message &message) { messages_.push_back(message); });
 
 	QCOMPARE(messages_.size(), std::size_t{1});
 	QVERIFY(messages_[0].prompt.contains(QStringLiteral("IMon")));
