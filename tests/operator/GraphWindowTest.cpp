@@ -346,7 +346,8 @@ void GraphWindowTest::nodesCarryTagsImagesAndState()
 
 	// Numeric parameters only, in the crate's order; on/off and status ones get no node.
 	QStringList numeric;
-	for (const cratesim::Param &p : crate_->crate().slots[3]->channels[2].params.params) {
+	const cratesim::Crate model = crate_->crate();
+	for (const cratesim::Param &p : model.slots[3]->channels[2].params.params) {
 		if (p.desc.type == cratesim::ParamType::numeric)
 			numeric.append(QString::fromStdString(p.desc.name));
 	}
