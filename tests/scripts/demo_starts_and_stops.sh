@@ -14,6 +14,10 @@ set -m # background jobs in groups of their own, without SIGINT ignored
 run_demo=$1
 bin_dir=$2
 # As on a machine without a desktop; scripts/test sets the offscreen platform.
+# In a sanitizer build: libxkbcommon-x11 of Debian 12, which Qt's X11 platform
+# loads, hands strndup a counted string without a NUL, which strict string
+# checks refuse; the tests of the program itself run on the offscreen platform.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS=${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}; fi
 unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR QT_QPA_PLATFORM DEMO_ADDRESS DEMO_USER DEMO_PASSWORD
 
 work=$(mktemp -d)
