@@ -93,8 +93,11 @@ BoardPanel::BoardPanel(forms::PowerSupply &h, const PanelSpec &spec, QWidget *pa
 	setFont(panelFont());
 	setWindowTitle(QStringLiteral(" "));
 	setClientSize(spec_.clientWidth, spec_.clientHeight);
-	if (spec_.fixedFrame)
+	if (spec_.fixedFrame) {
+		setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+		setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 		setFixedSize(size());
+	}
 	buildFrames();
 	buildColumns();
 	buildBoardFields();
@@ -263,8 +266,8 @@ void BoardPanel::buildHeadings()
 			if (text(spec.name) == text(run.frame))
 				top = spec.headingTop;
 		}
-		add(run.heading, run.headingText, frame(run.frame),
-		    forms::twipsRect(run.left, top, run.width, kHeadingHeight), run.headingClickable);
+		add(run.heading, run.headingText, frame(run.frame), forms::twipsRect(run.left, top, run.width, kHeadingHeight),
+		    run.headingClickable);
 	}
 	for (const HeadingSpec &spec : spec_.headings)
 		add(spec.name, spec.text, frame(spec.frame), forms::twipsRect(spec.left, spec.top, spec.width, spec.height),
@@ -291,9 +294,10 @@ void BoardPanel::buildTabStrip()
 	TabStrip1->setDrawBase(false);
 	TabStrip1->setUsesScrollButtons(false);
 	// Both tabs side by side in the strip's design width.
-	TabStrip1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 1px 4px; border: 1px solid palette(mid); "
-	                                        "background: palette(button); }"
-	                                        "QTabBar::tab:selected { background: palette(base); border-bottom: none; }"));
+	TabStrip1->setStyleSheet(
+	    QStringLiteral("QTabBar::tab { padding: 1px 4px; border: 1px solid palette(mid); "
+	                   "background: palette(button); }"
+	                   "QTabBar::tab:selected { background: palette(base); border-bottom: none; }"));
 	TabStrip1->setGeometry(forms::twipsRect(place.left, place.top, place.width, place.height));
 	connect(TabStrip1, &QTabBar::currentChanged, this, &BoardPanel::TabStrip1_Change);
 }

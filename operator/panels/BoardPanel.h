@@ -146,7 +146,7 @@ private:
 	std::int16_t CurrentTab = 1;
 
 	std::map<QString, QWidget *> frames_;
-	std::vector<ChannelColumn> columns_; // in refresh order
+	std::vector<ChannelColumn> columns_;  // in refresh order
 	std::vector<QWidget *> board_fields_; // as spec_.boardFields
 	std::map<QString, HeadingLabel *> headings_;
 };
