@@ -151,11 +151,7 @@ QWidget *BoardPanel::makeElement(std::size_t at, int element)
 	const ColumnSpec *run = column.runOf(element);
 	if (run == nullptr)
 		return nullptr;
-	const FrameSpec *place = nullptr;
-	for (const FrameSpec &spec : spec_.frames) {
-		if (text(spec.name) == text(run->frame))
-			place = &spec;
-	}
+	const FrameSpec *place = frameSpec(run->frame);
 	const int first_row_top = place ? place->firstRowTop : spec_.firstRowTop;
 	const int channel = element + run->elementOffset;
 	QWidget *parent = frame(run->frame);
@@ -261,11 +257,8 @@ void BoardPanel::buildHeadings()
 	for (const ColumnSpec &run : spec_.columns) {
 		if (run.heading == nullptr)
 			continue;
-		int top = spec_.headingTop;
-		for (const FrameSpec &spec : spec_.frames) {
-			if (text(spec.name) == text(run.frame))
-				top = spec.headingTop;
-		}
+		const FrameSpec *place = frameSpec(run.frame);
+		const int top = place ? place->headingTop : spec_.headingTop;
 		add(run.heading, run.headingText, frame(run.frame), forms::twipsRect(run.left, top, run.width, kHeadingHeight),
 		    run.headingClickable);
 	}
@@ -318,6 +311,15 @@ QWidget *BoardPanel::boardFieldOf(const char *control) const
 			return board_fields_[i];
 	}
 	return nullptr;
+}
+
+const FrameSpec *BoardPanel::frameSpec(const char *name) const
+{
+	for (const FrameSpec &spec : spec_.frames) {
+		if (text(spec.name) == text(name))
+			return &spec;
+	}
+	return nullptr; // the client area
 }
 
 QWidget *BoardPanel::frame(const char *name) const
@@ -382,7 +384,8 @@ void BoardPanel::ChMon_Timer()
 			refreshField(column, element, static_cast<std::int16_t>(ch));
 		});
 		ForceRefresh = false;
-	} catch (const std::exception &) {
+	} catch (const std::exception &failure) {
+		forms::LogFailure(this, QStringLiteral("Refreshing the board failed."), failure);
 		boardRemoved();
 	}
 }
