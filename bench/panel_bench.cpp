@@ -4,6 +4,7 @@
 // refresh) and the calls of the panel's plan on the same control.
 //
 //   build/bin/bench_panel [--benchmark_min_time=2]
+#include "crate_fixture.h"
 #include "forms/PowerSupply.h"
 #include "panels/frmR4810.h"
 #include "planned_calls.h"
@@ -79,8 +80,7 @@ struct World {
 		delete panel.data();
 		try {
 			h.Disconnect();
-		} catch (const std::exception &) {
-		}
+		} catch (const std::exception &) {}
 	}
 };
 
@@ -119,6 +119,51 @@ void R4810PanelCalls(benchmark::State &state)
 	CountRequests(state, calls);
 }
 BENCHMARK(R4810PanelCalls)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Both in turn in each iteration, so that a change of the machine's load
+// falls on both alike: the ratios of their wall and calling-thread CPU
+// times are the figures. With changing:1 the crate gives every channel a
+// new VMon and IMon before each refresh (outside the timed parts), so that
+// the window shows 24 new readings a tick; with changing:0 nothing changes.
+void R4810WindowAgainstCalls(benchmark::State &state)
+{
+	const bool changing = state.range(0) != 0;
+	int step = 0;
+	const auto change = [&] {
+		if (!changing)
+			return;
+		++step;
+		world->crate.edit([&](cratesim::Crate &crate) {
+			for (cratesim::Channel &channel : crate.slots[kSlot]->channels) {
+				channel.params.find("VMon")->set_scaled(1000.0 + 0.1 * (step % 100));
+				channel.params.find("IMon")->set_scaled(100.0 + 0.01 * (step % 100));
+			}
+		});
+	};
+	double window_wall = 0, window_cpu = 0, calls_wall = 0, calls_cpu = 0;
+	for (auto _ : state) {
+		change();
+		const double wall0 = bench::WallSeconds(), cpu0 = bench::ThreadCpuSeconds();
+		world->panel->ChMon_Timer();
+		QCoreApplication::processEvents();
+		change();
+		const double wall1 = bench::WallSeconds(), cpu1 = bench::ThreadCpuSeconds();
+		bench::RunPlan(world->h, kSlot, world->plan);
+		QCoreApplication::processEvents();
+		const double wall2 = bench::WallSeconds(), cpu2 = bench::ThreadCpuSeconds();
+		window_wall += wall1 - wall0;
+		window_cpu += cpu1 - cpu0;
+		calls_wall += wall2 - wall1;
+		calls_cpu += cpu2 - cpu1;
+	}
+	const auto iterations = static_cast<double>(state.iterations());
+	state.counters["window_ms"] = window_wall / iterations * 1e3;
+	state.counters["calls_ms"] = calls_wall / iterations * 1e3;
+	state.counters["wall_ratio"] = window_wall / calls_wall;
+	state.counters["cpu_ratio"] = window_cpu / calls_cpu;
+	world->crate.clear_requests();
+}
+BENCHMARK(R4810WindowAgainstCalls)->ArgName("changing")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -18,9 +18,7 @@ inline void RunPlannedCall(const voltaryx::forms::PowerSupply &h, std::int16_t s
 {
 	using Member = voltaryx::panels::PlannedCall::Member;
 	switch (call.member) {
-	case Member::GetCrateMap:
-		benchmark::DoNotOptimize(h.GetCrateMap({.NrOfChArray = true, .ModelArray = true}));
-		break;
+	case Member::GetCrateMap: benchmark::DoNotOptimize(h.GetCrateMap({.NrOfChArray = true, .ModelArray = true})); break;
 	case Member::ChannelName: benchmark::DoNotOptimize(h.ChannelName(slot, *call.channel)); break;
 	case Member::ParameterProperty:
 		benchmark::DoNotOptimize(h.ParameterProperty<std::int16_t>(slot, call.parameter, call.property, call.channel));
@@ -32,8 +30,7 @@ inline void RunPlannedCall(const voltaryx::forms::PowerSupply &h, std::int16_t s
 }
 
 // Makes every call of `plan` in its order; returns how many.
-inline int RunPlan(const voltaryx::forms::PowerSupply &h, std::int16_t slot,
-                   const voltaryx::panels::RefreshPlan &plan)
+inline int RunPlan(const voltaryx::forms::PowerSupply &h, std::int16_t slot, const voltaryx::panels::RefreshPlan &plan)
 {
 	for (const voltaryx::panels::PlannedCall &call : plan.calls)
 		RunPlannedCall(h, slot, call);

@@ -41,9 +41,13 @@ void setBackColour(QWidget *widget, widgets::OleColor back)
 
 void setColours(QWidget *widget, widgets::OleColor back, widgets::OleColor fore)
 {
-	setBackColour(widget, back);
 	QPalette colours = widget->palette();
-	colours.setColor(QPalette::WindowText, widgets::toQColor(fore, colours));
+	const QColor window = widgets::toQColor(back, colours);
+	const QColor text = widgets::toQColor(fore, colours);
+	if (colours.color(QPalette::Window) == window && colours.color(QPalette::WindowText) == text)
+		return; // no repaint for the same colours
+	colours.setColor(QPalette::Window, window);
+	colours.setColor(QPalette::WindowText, text);
 	widget->setPalette(colours);
 }
 
@@ -347,6 +351,8 @@ void BoardPanel::Form_Activate()
 {
 	if (const std::optional<std::int16_t> slot = slotFromTag(tag()))
 		PanelSlot = *slot;
+	if (Temp == nullptr)
+		return;
 	try {
 		const QString temp = QStringLiteral("Temp");
 		const auto minimum = h.ParameterProperty<float>(PanelSlot, temp, QStringLiteral("Minval"));
@@ -415,10 +421,14 @@ void BoardPanel::refreshField(const ChannelColumn &column, int element, std::int
 		return;
 	const QString &parameter = column.parameter();
 	switch (field) {
-	case FieldClass::Name:
-		static_cast<QLineEdit *>(control)->setText(h.ChannelName(PanelSlot, ch));
-		control->setProperty(kShowsChannelName, true);
+	case FieldClass::Name: {
+		auto *box = static_cast<QLineEdit *>(control);
+		const QString name = h.ChannelName(PanelSlot, ch);
+		if (name != box->text() || box->isModified())
+			box->setText(name);
+		box->setProperty(kShowsChannelName, true);
 		break;
+	}
 	case FieldClass::Switch:
 		static_cast<LampSwitch *>(control)->setValue(h.ParameterValue<std::int32_t>(PanelSlot, parameter, ch) != 0);
 		break;
@@ -459,6 +469,8 @@ void BoardPanel::boardRemoved()
 
 void BoardPanel::TabStrip1_Change()
 {
+	if (TabStrip1 == nullptr)
+		return; // a panel of one page
 	const auto t = static_cast<std::int16_t>(TabStrip1->currentIndex() + 1);
 	if (t == CurrentTab)
 		return;
