@@ -17,15 +17,12 @@
 #include "plots/frmGraph.h"
 #include "plots/frmPlotAdd.h"
 
-#include <automation/automation.h>
 #include <benchmark/benchmark.h>
 #include <cratesim/emulator.hpp>
 
 #include <QApplication>
 #include <QDateTime>
-#include <QTemporaryDir>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,6 +33,7 @@
 #include <vector>
 
 #include "side_by_side.h"
+#include "temporary_registration.h"
 
 namespace {
 
@@ -49,17 +47,6 @@ const cratesim::Credentials kCredentials{"bench", "graph-tick"};
 constexpr std::int16_t kSlot = 0; // the built-in crate's R4810, 12 channels
 constexpr int kPlots = frmGraph::MaxPlots;
 constexpr int kLongRunTicks = 100000;
-
-void registerControl(const QTemporaryDir &config)
-{
-	if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0)
-		throw std::runtime_error("cannot make a temporary registry");
-	void *module = dlopen(TENVOLT_MODULE_PATH, RTLD_NOW);
-	auto registration =
-	    module ? reinterpret_cast<automation::DllRegisterServerFn>(dlsym(module, "DllRegisterServer")) : nullptr;
-	if (registration == nullptr || registration() != automation::S_OK)
-		throw std::runtime_error("cannot register " TENVOLT_MODULE_PATH);
-}
 
 // Resident memory of the process, in KiB.
 long residentKiB()
@@ -176,8 +163,7 @@ void LongRun(World &w)
 int main(int argc, char **argv)
 {
 	try {
-		QTemporaryDir config;
-		registerControl(config);
+		bench::TemporaryRegistration registration;
 		qputenv("QT_QPA_PLATFORM", "offscreen");
 		QApplication app(argc, argv);
 		voltaryx::plots::Lib::InitGlobals();

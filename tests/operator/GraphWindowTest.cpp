@@ -11,7 +11,7 @@
 #include "plots/frmGraph.h"
 #include "plots/frmPlotAdd.h"
 
-#include "WindowTest.h"
+#include "PanelFixture.h"
 
 #include <cratesim/emulator.hpp>
 
@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -59,11 +58,7 @@ namespace {
 // The crate refuses every request of `command`.
 cratesim::Fault refusal(const char *command)
 {
-	cratesim::Fault fault;
-	fault.command = command;
-	fault.action = cratesim::FaultAction::reply_with;
-	fault.status = 105;
-	fault.message = "Refused";
+	cratesim::Fault fault = panel_fixture::refusal(command, 105, "Refused");
 	fault.once = false;
 	return fault;
 }
@@ -510,7 +505,7 @@ void GraphWindowTest::imagesAreSixteenSquare()
 		}
 	}
 	QVERIFY2(red > 40, qPrintable(QString::number(red)));
-	tests::screenshot(from, "frmPlotAdd");
+	panel_fixture::screenshot(from, "frmPlotAdd");
 
 	// The four images side by side, eight times their size.
 	QLabel strip;
@@ -522,7 +517,7 @@ void GraphWindowTest::imagesAreSixteenSquare()
 	painter.end();
 	strip.setPixmap(images);
 	strip.resize(images.size());
-	tests::screenshot(&strip, "frmPlotAdd-images");
+	panel_fixture::screenshot(&strip, "frmPlotAdd-images");
 }
 
 // ---- the graph window ----
@@ -889,8 +884,8 @@ void GraphWindowTest::screenshots()
 		QTest::qWait(1000);
 	QCOMPARE(graph->Grafico->yAxisFormats(), (QStringList{kVolts, kAmps}));
 	QVERIFY(graph->Grafico->plot(1)->values().size() > 20);
-	tests::screenshot(graph, "frmGraph");
-	tests::screenshot(from, "frmPlotAdd-open");
+	panel_fixture::screenshot(graph, "frmGraph");
+	panel_fixture::screenshot(from, "frmPlotAdd-open");
 }
 
 // ---- a real drag on a real X server ----
@@ -941,14 +936,8 @@ void GraphWindowTest::realDragFromThePicker()
 
 int main(int argc, char *argv[])
 {
-	QTemporaryDir config;
-	if (!tests::registerControlIn(config))
-		return 2;
-	QApplication app(argc, argv);
-	app.setQuitOnLastWindowClosed(false);
-	plots::Lib::InitGlobals();
-	GraphWindowTest test;
-	return QTest::qExec(&test, argc, argv);
+	return panel_fixture::runWindowTests<GraphWindowTest>(argc, argv,
+	                                                      [](QApplication &) { plots::Lib::InitGlobals(); });
 }
 
 #include "GraphWindowTest.moc"

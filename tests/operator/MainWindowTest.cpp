@@ -2,6 +2,8 @@
 // as the operator drives them, against an emulated crate reached through the
 // real control. Set VOLTARYX_SCREENSHOTS to a folder to get pictures of the
 // windows.
+#include "PanelFixture.h"
+
 #include "forms/MsgBox.h"
 #include "forms/Settings.h"
 #include "main/Main.h"
@@ -9,9 +11,8 @@
 #include "main/frmAbout.h"
 #include "main/frmLogin.h"
 #include "main/frmSplash.h"
+#include "panels/frmR4810.h"
 #include "plots/frmGraph.h"
-
-#include "WindowTest.h"
 
 #include <automation/automation.h>
 #include <cratesim/emulator.hpp>
@@ -120,6 +121,8 @@ private Q_SLOTS:
 	void connectShowsOnlyTheCrateSlots();
 	void pollFailureStopsThePoll();
 	void slotButtonRaisesAnOpenPanel();
+	void slotButtonOpensTheR4810Panel_data();
+	void slotButtonOpensTheR4810Panel();
 	void graphOpensANewWindowEveryClick();
 
 	void addressCheck_data();
@@ -248,7 +251,7 @@ void MainWindowTest::pollShowsEverySlot()
 	QVERIFY(!main_->lblSysModel->isHidden());
 	QCOMPARE(main_->lblFWRel->text(), QStringLiteral("FW Rel. 2.05"));
 	if (slot == 0)
-		tests::screenshot(main_, "main-connected");
+		panel_fixture::screenshot(main_, "main-connected");
 }
 
 void MainWindowTest::pollWithNoSlotsLeavesButtons()
@@ -382,6 +385,32 @@ void MainWindowTest::slotButtonRaisesAnOpenPanel()
 	QVERIFY(messages_.empty());
 }
 
+void MainWindowTest::slotButtonOpensTheR4810Panel_data()
+{
+	QTest::addColumn<QString>("code");
+	for (const char *code : {"R4810", "R4811", "R4812", "R4813", "R4814", "R4815", "R4816", "R4817", "R4818"})
+		QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+void MainWindowTest::slotButtonOpensTheR4810Panel()
+{
+	QFETCH(QString, code);
+	crate_->insert_board(0, cratesim::make_board(code.toStdString()));
+	connectToCrate();
+	main_->Timer1_Timer();
+	main_->bSlot_Click(0);
+	panels::frmR4810 *panel = nullptr;
+	for (forms::Form *form : forms::Form::loadedForms()) {
+		if (form->tag() == QStringLiteral("Mon0"))
+			panel = qobject_cast<panels::frmR4810 *>(form);
+	}
+	QVERIFY(panel != nullptr);
+	QCOMPARE(panel->windowTitle(), code + QStringLiteral(" - Channels monitor - Slot 0"));
+	panel->ChMon_Timer();
+	QCOMPARE(panel->txtChName[11]->text(), QStringLiteral("CH11"));
+	QVERIFY(messages_.empty());
+}
+
 void MainWindowTest::graphOpensANewWindowEveryClick()
 {
 	connectToCrate();
@@ -445,7 +474,7 @@ void MainWindowTest::loginFailedThenRetry()
 {
 	inDialog([&](frmLogin &dialog) {
 		fillDialog(dialog, address_, QStringLiteral("wrong"));
-		tests::screenshot(&dialog, "connect-dialog");
+		panel_fixture::screenshot(&dialog, "connect-dialog");
 		dialog.cmdOK_Click();
 		QCOMPARE(messages_.size(), std::size_t{1});
 		QCOMPARE(messages_[0].prompt, QStringLiteral("Login failed."));
@@ -574,7 +603,7 @@ void MainWindowTest::splashHandsOverOnce()
 	QCOMPARE(splash->lblProductName->text(), QStringLiteral("Voltaryx"));
 	QVERIFY(!splash->lblCopyright->text().isEmpty());
 	if (first == QStringLiteral("Frame1"))
-		tests::screenshot(splash, "splash");
+		panel_fixture::screenshot(splash, "splash");
 
 	// Neither a key that types nothing nor the margin round the frame dismisses it.
 	QTest::keyClick(splash, Qt::Key_Shift);
@@ -645,7 +674,7 @@ void MainWindowTest::aboutShowsTheVersion()
 			QVERIFY(!about->lblCopyright->text().isEmpty());
 			QVERIFY(!about->Label1->text().isEmpty());
 			if (opening == 0 && key == Qt::Key_Return)
-				tests::screenshot(about, "about");
+				panel_fixture::screenshot(about, "about");
 			checked = true;
 			QTest::keyClick(about, static_cast<Qt::Key>(key));
 			if (about->isVisible()) // a failed check above must not leave the box open
@@ -662,14 +691,7 @@ void MainWindowTest::aboutShowsTheVersion()
 // control registered in it.
 int main(int argc, char *argv[])
 {
-	QTemporaryDir config;
-	if (!tests::registerControlIn(config))
-		return 2;
-	QApplication app(argc, argv);
-	app.setQuitOnLastWindowClosed(false);
-	initProgram(app);
-	MainWindowTest test;
-	return QTest::qExec(&test, argc, argv);
+	return panel_fixture::runWindowTests<MainWindowTest>(argc, argv, [](QApplication &app) { initProgram(app); });
 }
 
 #include "MainWindowTest.moc"
