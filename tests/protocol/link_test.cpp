@@ -20,9 +20,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
 using mf4410::session::Session;
 using mf4410::test::ScriptedPeer;
+using std::chrono::milliseconds;
 
 // A reply frame of `payload_bytes`: the echo of GETSYSINFO with key 0 and
 // status 0, the message "ok", then NUL filler.
@@ -91,11 +91,12 @@ TEST_F(LinkTest, SendToAPeerThatStopsReadingGivesUpAtTheDeadline)
 
 TEST_F(LinkTest, ReplyOfTheLongestLengthIsTakenAndOneByteMoreIsRefused)
 {
-	std::thread crate([&] {
-		peer_.write(Frame(MF4410_MAX_REPLY_BYTES));
-		peer_.write(Frame(MF4410_MAX_REPLY_BYTES + 1));
-	});
-	mf4410::session::Timeouts().reply_rest = milliseconds(20000); // 16 MiB over loopback on a busy machine
+	const std::vector<std::byte> longest = Frame(MF4410_MAX_REPLY_BYTES);
+	const std::vector<std::byte> too_long = Frame(MF4410_MAX_REPLY_BYTES + 1);
+	std::thread crate([&] { peer_.write(longest) && peer_.write(too_long); });
+	// 16 MiB over loopback on a busy machine: no time-out is tested here.
+	mf4410::session::Timeouts().reply_start = milliseconds(20000);
+	mf4410::session::Timeouts().reply_rest = milliseconds(20000);
 	EXPECT_EQ(ask(), MF4410_OK) << session_.message();
 	EXPECT_EQ(reply_.size(), std::size_t{MF4410_MAX_REPLY_BYTES});
 	EXPECT_FALSE(session_.link_out_of_step);
