@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "crate_fixture.h"
 #include "side_by_side.h"
@@ -35,6 +36,8 @@ constexpr const char *kClassId = "{4D77E5D3-5896-11D4-BE09-0050DA3660D5}";
 constexpr SHORT kPanelSlot = 5; // the built-in crate's R2043
 constexpr SHORT kChannel = 3;   // its first remote channel
 constexpr int kCallsPerRefresh = 280;
+// What those calls put on the wire (the rest are answered from the library's cache).
+constexpr int kRequestsPerRefresh = 192;
 constexpr double kTickSeconds = 1.0;
 
 // A registry of its own in a temporary XDG_CONFIG_HOME, with the module
@@ -79,7 +82,8 @@ struct World {
 	DispatchClient h;
 	DISPID get_crate_map = 0, channel_name = 0, parameter_property = 0, parameter_value = 0;
 	std::unique_ptr<bench::RawSession> raw;
-	raw::Bytes request; // the control's GETCHPARAM, with the raw session's key
+	raw::Bytes request;                       // the control's GETCHPARAM, with the raw session's key
+	std::vector<raw::Bytes> refresh_requests; // those of one R2043 refresh, likewise
 
 	World() : h(DispatchClient::create(kClassId))
 	{
@@ -93,6 +97,14 @@ struct World {
 		benchmark::DoNotOptimize(h.get(parameter_value, {kPanelSlot, "VMon", kChannel}));
 		raw = std::make_unique<bench::RawSession>(crate.address());
 		request = crate.last_request_with_key("GETCHPARAM", raw->key);
+		crate.crate().clear_requests();
+	}
+
+	// Records the requests of one refresh (see below) for their raw replay.
+	void record_refresh(int (*refresh)(const World &))
+	{
+		refresh(*this);
+		refresh_requests = crate.requests_with_key(raw->key);
 		crate.crate().clear_requests();
 	}
 	~World()
@@ -175,12 +187,27 @@ void R2043PanelRefresh(benchmark::State &state)
 }
 BENCHMARK(R2043PanelRefresh)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The requests of one refresh as raw round trips of the same bytes, one after the other.
+void RawR2043Refresh(benchmark::State &state)
+{
+	for (auto _ : state) {
+		for (const raw::Bytes &request : world->refresh_requests)
+			benchmark::DoNotOptimize(world->raw->link.exchange(request));
+	}
+	state.counters["requests"] = static_cast<double>(world->refresh_requests.size());
+	world->crate.crate().clear_requests();
+}
+BENCHMARK(RawR2043Refresh)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
 	try {
 		World w;
+		w.record_refresh(RefreshR2043Panel);
+		if (w.refresh_requests.size() != kRequestsPerRefresh)
+			throw std::runtime_error("a refresh did not make 192 requests");
 		world = &w;
 		bench::SideBySide reporter;
 		if (!bench::RunAll(argc, argv, reporter))
@@ -188,6 +215,9 @@ int main(int argc, char **argv)
 		std::printf("crate %s, slot %d channel %d \"VMon\"\n", w.crate.address().c_str(), kPanelSlot, kChannel);
 		reporter.print_ratio("ParameterValue get / raw round trip", "ParameterValueGet", "RawRoundTrip");
 		reporter.print_ratio("R2043 refresh / raw round trip", "R2043PanelRefresh", "RawRoundTrip");
+		reporter.print_ratio("R2043 refresh / its 192 raw round trips", "R2043PanelRefresh", "RawR2043Refresh");
+		reporter.print_ratio("R2043 refresh / 192 GETCHPARAM round trips", "R2043PanelRefresh", "RawRoundTrip",
+		                     kRequestsPerRefresh);
 		if (const double refresh = reporter.seconds_per_iteration("R2043PanelRefresh"); refresh > 0)
 			std::printf("%-44s %10.1f ms / %6.0f ms = %8.3f of the tick\n", "R2043 refresh (280 calls) / 1 s tick",
 			            refresh * 1e3, kTickSeconds * 1e3, refresh / kTickSeconds);

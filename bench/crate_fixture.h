@@ -4,8 +4,11 @@
 #ifndef VOLTARYX_BENCH_CRATE_FIXTURE_H
 #define VOLTARYX_BENCH_CRATE_FIXTURE_H
 
+#include <algorithm>
 #include <ctime>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cratesim/emulator.hpp"
 #include "raw_link.h"
@@ -34,16 +37,32 @@ public:
 		const std::string head = command + ":";
 		const auto requests = crate_.requests();
 		for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
-			if (it->size() < head.size() + key.size() || std::string(it->begin(), it->begin() + head.size()) != head)
-				continue;
-			raw::Bytes request = *it;
-			std::copy(key.begin(), key.end(), request.begin() + static_cast<std::ptrdiff_t>(head.size()));
-			return request;
+			if (std::string(it->begin(), it->begin() + std::min(head.size(), it->size())) == head)
+				return with_key(*it, key);
 		}
 		throw std::runtime_error("the crate received no " + command);
 	}
 
+	// Every request the crate received, in order, each with its key replaced by `key`.
+	std::vector<raw::Bytes> requests_with_key(const raw::Bytes &key) const
+	{
+		std::vector<raw::Bytes> requests = crate_.requests();
+		for (raw::Bytes &request : requests)
+			request = with_key(request, key);
+		return requests;
+	}
+
 private:
+	// The 4 key bytes follow the command name and its ":".
+	static raw::Bytes with_key(raw::Bytes request, const raw::Bytes &key)
+	{
+		const auto colon = std::find(request.begin(), request.end(), ':');
+		if (request.end() - colon < 1 + static_cast<std::ptrdiff_t>(key.size()))
+			throw std::runtime_error("a request without a session key");
+		std::copy(key.begin(), key.end(), colon + 1);
+		return request;
+	}
+
 	cratesim::Emulator crate_;
 	std::string address_;
 };
