@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include <voltaryx/malloc_list.h>
+
 #include "api_support.h"
 #include "mf4410lib.h"
 #include "session/cache.h"
@@ -15,12 +17,12 @@
 
 namespace {
 
-using mf4410::api::AllocateList;
-using mf4410::api::CList;
 using mf4410::session::Exchange;
 using mf4410::session::Session;
 using mf4410::session::Status;
 using mf4410::wire::BoardIdentity;
+using voltaryx::AllocateList;
+using voltaryx::MallocList;
 
 // Copies `text`, cut to fit, with a NUL into a caller's board text buffer.
 void CopyBoardText(char *buffer, std::string_view text) noexcept
@@ -32,31 +34,31 @@ void CopyBoardText(char *buffer, std::string_view text) noexcept
 
 // One NUL-ended text per slot, back to back.
 template <class Field>
-CList<char> NameBlock(const std::vector<BoardIdentity> &slots, Field field)
+MallocList<char> NameBlock(const std::vector<BoardIdentity> &slots, Field field)
 {
 	std::string block;
 	for (const BoardIdentity &slot : slots) {
 		block.append(field(slot));
 		block.push_back('\0');
 	}
-	CList<char> list = AllocateList<char>(block.size());
+	MallocList<char> list = AllocateList<char>(block.size());
 	std::memcpy(list.get(), block.data(), block.size());
 	return list;
 }
 
 template <class T, class Field>
-CList<T> NumberList(const std::vector<BoardIdentity> &slots, Field field)
+MallocList<T> NumberList(const std::vector<BoardIdentity> &slots, Field field)
 {
-	CList<T> list = AllocateList<T>(slots.size());
+	MallocList<T> list = AllocateList<T>(slots.size());
 	for (std::size_t i = 0; i < slots.size(); ++i)
 		list[i] = field(slots[i]);
 	return list;
 }
 
 template <class T>
-CList<T> CopyList(const std::vector<T> &numbers)
+MallocList<T> CopyList(const std::vector<T> &numbers)
 {
-	CList<T> list = AllocateList<T>(numbers.size());
+	MallocList<T> list = AllocateList<T>(numbers.size());
 	if (!numbers.empty())
 		std::memcpy(list.get(), numbers.data(), numbers.size() * sizeof(T));
 	return list;
@@ -137,8 +139,8 @@ MF4410_EXPORT Mf4410Status Mf4410GetCrateMap(Mf4410Handle h, uint16_t *nrOfSlots
 				return map.malformed();
 
 			// Everything is built before anything is handed over.
-			CList<char> model_block;
-			CList<char> description_block;
+			MallocList<char> model_block;
+			MallocList<char> description_block;
 			if (!slots->empty()) {
 				model_block = NameBlock(*slots, [](const BoardIdentity &b) { return b.model; });
 				description_block = NameBlock(*slots, [](const BoardIdentity &b) { return b.description; });
