@@ -445,43 +445,21 @@ TEST_P(EmulatorFaultTest, AppliesToItsCommandOnceThenTheCrateAnswersNormally)
 
 cratesim::Fault fault(cratesim::FaultAction action, std::chrono::milliseconds delay = 0ms)
 {
-	cratesim::Fault f;
-	f.command = "TSTBDPRES";
-	f.action = action;
-	f.delay = delay;
-	return f;
-}
-
-cratesim::Fault status_fault()
-{
-	auto f = fault(cratesim::FaultAction::reply_with);
-	f.status = -2;
-	f.message = "Board busy";
-	return f;
-}
-
-cratesim::Fault data_fault()
-{
-	auto f = fault(cratesim::FaultAction::reply_with);
-	f.message = "fine";
-	f.data = Bytes{'X', ':'};
-	return f;
-}
-
-cratesim::Fault bytes_fault()
-{
-	auto f = fault(cratesim::FaultAction::send_bytes);
-	f.bytes = {0, 0, 0, 2, 'h', 'i'};
-	return f;
+	return cratesim::fault_on("TSTBDPRES", action, delay);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, EmulatorFaultTest,
     ::testing::Values(
         FaultCase{"Delay", fault(cratesim::FaultAction::delay, 200ms), FaultCase::Sees::reply, {}},
-        FaultCase{"Status", status_fault(), FaultCase::Sees::reply, bytes(":") + word(0xFFFE) + bytes(":Board busy")},
-        FaultCase{"Data", data_fault(), FaultCase::Sees::reply, bytes(":") + word(0) + bytes(":fine:X:")},
-        FaultCase{"Bytes", bytes_fault(), FaultCase::Sees::raw, {0, 0, 0, 2, 'h', 'i'}},
+        FaultCase{"Status", cratesim::reply_with("TSTBDPRES", -2, "Board busy"), FaultCase::Sees::reply,
+                  bytes(":") + word(0xFFFE) + bytes(":Board busy")},
+        FaultCase{"Data", cratesim::reply_with("TSTBDPRES", 0, "fine", Bytes{'X', ':'}), FaultCase::Sees::reply,
+                  bytes(":") + word(0) + bytes(":fine:X:")},
+        FaultCase{"Bytes",
+                  cratesim::send_bytes("TSTBDPRES", {0, 0, 0, 2, 'h', 'i'}),
+                  FaultCase::Sees::raw,
+                  {0, 0, 0, 2, 'h', 'i'}},
         FaultCase{"NoReply", fault(cratesim::FaultAction::no_reply), FaultCase::Sees::silence, {}},
         FaultCase{"CloseBefore", fault(cratesim::FaultAction::close_before_reply), FaultCase::Sees::closed, {}},
         FaultCase{"CloseInside", fault(cratesim::FaultAction::close_inside_reply), FaultCase::Sees::closed, {}}),

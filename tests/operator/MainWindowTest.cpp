@@ -69,12 +69,7 @@ std::set<QString> lampsOn(const Main &main)
 // The crate refuses the next request of `command`.
 cratesim::Fault refusal(const char *command)
 {
-	cratesim::Fault fault;
-	fault.command = command;
-	fault.action = cratesim::FaultAction::reply_with;
-	fault.status = 105;
-	fault.message = "Refused";
-	return fault;
+	return cratesim::reply_with(command, 105, "Refused");
 }
 
 // A stand-in board panel for the slot-button dispatch.

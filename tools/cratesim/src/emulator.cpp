@@ -25,6 +25,31 @@ Bytes frame(const Bytes &payload)
 	return out.take();
 }
 
+Fault fault_on(std::string command, FaultAction action, std::chrono::milliseconds delay)
+{
+	Fault fault;
+	fault.command = std::move(command);
+	fault.action = action;
+	fault.delay = delay;
+	return fault;
+}
+
+Fault reply_with(std::string command, std::int16_t status, std::string message, std::optional<Bytes> data)
+{
+	Fault fault = fault_on(std::move(command), FaultAction::reply_with);
+	fault.status = status;
+	fault.message = std::move(message);
+	fault.data = std::move(data);
+	return fault;
+}
+
+Fault send_bytes(std::string command, Bytes bytes)
+{
+	Fault fault = fault_on(std::move(command), FaultAction::send_bytes);
+	fault.bytes = std::move(bytes);
+	return fault;
+}
+
 namespace {
 
 // One client connection and the thread that serves it.
