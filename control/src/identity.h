@@ -1,14 +1,16 @@
-// Identity of the module TOLM_Tenvolt and its one class HVPowerSupply:
-// identifiers, names, enumerations and the dispatch ids of IHVPowerSupply.
+// Identity of the module TOLM_Tenvolt and its one class HVPowerSupply: the
+// public part (class id, enumerations, dispatch ids) and the identifiers and
+// names that only the module and its type library need.
 #ifndef CONTROL_SRC_IDENTITY_H
 #define CONTROL_SRC_IDENTITY_H
+
+#include <HVPowerSupply/identity.h>
 
 #include <cstdint>
 #include <string_view>
 
 namespace tenvolt {
 
-inline constexpr std::string_view kClassIdText = "{4D77E5D3-5896-11D4-BE09-0050DA3660D5}";
 inline constexpr std::string_view kInterfaceIdText = "{4D77E5E3-5896-11D4-BE09-0050DA3660D5}";
 inline constexpr std::string_view kTypeLibraryIdText = "{4D77E5D4-5896-11D4-BE09-0050DA3660D5}";
 
@@ -30,43 +32,6 @@ inline constexpr std::string_view kVersionIndependentProgId = "TOLM_Tenvolt.HVPo
 inline constexpr int kTypeLibraryResource = 1;
 inline constexpr int kToolboxBitmapResource = 102;
 inline constexpr int kRegistryScriptResource = 103;
-
-enum hvMode : std::int32_t { hvReadOnly = 0, hvWriteOnly = 1, hvReadWrite = 2 };
-enum hvParameterType : std::int32_t {
-	hvNumeric = 0,
-	hvOnOff = 1,
-	hvChannelStatus = 2,
-	hvBoardStatus = 3,
-};
-enum hvConnectionType : std::int32_t { hvTCPIP = 0, hvRS232 = 1, hvKORBUS = 2 };
-enum hvSystemPropertyType : std::int32_t {
-	hvString = 0,
-	hvSingle = 1,
-	hvInteger = 2,
-	hvLong = 3,
-	hvBoolean = 4,
-};
-
-// Dispatch ids of IHVPowerSupply; 2, 7, 9 and 10 are not used.
-namespace dispid {
-inline constexpr std::int32_t ConnectionType = 1;
-inline constexpr std::int32_t Address = 3;
-inline constexpr std::int32_t Connect = 4;
-inline constexpr std::int32_t Disconnect = 5;
-inline constexpr std::int32_t GetCrateMap = 6;
-inline constexpr std::int32_t CLibraryRelease = 8;
-inline constexpr std::int32_t ParameterProperty = 11;
-inline constexpr std::int32_t ChannelName = 12;
-inline constexpr std::int32_t ParameterValue = 13;
-inline constexpr std::int32_t SystemProperties = 14;
-inline constexpr std::int32_t ParametersNames = 15;
-inline constexpr std::int32_t SystemPropertyType = 16;
-inline constexpr std::int32_t SystemPropertyMode = 17;
-inline constexpr std::int32_t SystemPropertyValue = 18;
-inline constexpr std::int32_t Commands = 19;
-inline constexpr std::int32_t Execute = 20;
-inline constexpr std::int32_t NumberOfSlots = 21;
-} // namespace dispid
 
 } // namespace tenvolt
 

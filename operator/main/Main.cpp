@@ -1,50 +1,22 @@
 #include "main/Main.h"
 
-#include "forms/MsgBox.h"
+#include "forms/Failure.h"
 #include "forms/Twips.h"
-#include "main/Lib.h"
 #include "main/VersionInfo.h"
 #include "main/frmAbout.h"
 #include "main/frmLogin.h"
+#include "plots/Lib.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
 
 #include <algorithm>
-#include <map>
 
-namespace voltaryx {
+namespace voltaryx::main {
 namespace {
 
 using forms::twipsRect;
 using widgets::LampSwitch;
-
-// The board panel class of each supported model code; these codes enable a
-// slot button.
-struct PanelClass {
-	const char *model_code;
-	const char *window_class;
-};
-
-constexpr PanelClass kPanelClasses[] = {
-    {"R4311", "frmR4311"}, {"R2043", "frmR2043"},   {"R4810", "frmR4810"}, {"R4811", "frmR4810"}, {"R4812", "frmR4810"},
-    {"R4813", "frmR4810"}, {"R4814", "frmR4810"},   {"R4815", "frmR4810"}, {"R4816", "frmR4810"}, {"R4817", "frmR4810"},
-    {"R4818", "frmR4810"}, {"R4620E", "frmR4620E"}, {"R4620", "frmR4620"},
-};
-
-constexpr char kGraphClass[] = "frmGraph";
-
-std::map<QString, Main::WindowFactory> &windowClasses()
-{
-	static std::map<QString, Main::WindowFactory> classes;
-	return classes;
-}
-
-QPointer<Main> &theMain()
-{
-	static QPointer<Main> main;
-	return main;
-}
 
 // Geometry of the window (twips).
 constexpr int kClientWidth = 7800;
@@ -82,9 +54,8 @@ QRect lampAt(int left, int top, int side = kLamp)
 
 } // namespace
 
-Main::Main() : h(PowerSupply::create())
+Main::Main(WindowClasses classes) : h(forms::PowerSupply::create()), classes_(std::move(classes))
 {
-	theMain() = this;
 	setObjectName(QStringLiteral("Main"));
 	setWindowTitle(QStringLiteral("Tolm Voltaryx"));
 	setWindowIcon(QIcon(QStringLiteral(":/voltaryx/icon.png")));
@@ -233,36 +204,17 @@ LampSwitch *Main::addLamp(const QString &name, const QString &caption, QRect lam
 	return led;
 }
 
-Main *Main::instance()
-{
-	return theMain();
-}
-
-QString Main::panelClassOf(const QString &model_code)
-{
-	for (const PanelClass &entry : kPanelClasses) {
-		if (model_code == QLatin1String(entry.model_code))
-			return QString::fromLatin1(entry.window_class);
-	}
-	return {};
-}
-
 QString Main::PanelTag(int slot)
 {
 	return QStringLiteral("Mon") + QString::number(slot);
 }
 
-void Main::registerWindowClass(const QString &class_name, WindowFactory factory)
-{
-	windowClasses()[class_name] = std::move(factory);
-}
-
 void Main::Form_Load()
 {
-	Lib::InitGlobals();
+	plots::Lib::InitGlobals();
 }
 
-bool Main::callControl(const std::function<void()> &handler)
+bool Main::callControl(const QString &doing, const std::function<void()> &handler)
 {
 	try {
 		handler();
@@ -271,40 +223,42 @@ bool Main::callControl(const std::function<void()> &handler)
 		// Stopped before the message: its box runs the event loop, and a
 		// tick meanwhile would fail again behind it.
 		Timer1.stop();
-		forms::MsgBox(this,
-		              QStringLiteral("The crate did not answer as expected; the poll of the crate has stopped.\n\n%1")
-		                  .arg(QString::fromLocal8Bit(failure.what())),
-		              App::Title(), forms::MsgIcon::Critical);
+		forms::ReportFailure(this, doing + QStringLiteral(" failed."),
+		                     QStringLiteral("The poll of the crate has stopped. The crate may be switched off or out "
+		                                    "of reach: check it and its network link, then use Disconnect and "
+		                                    "Connect again."),
+		                     failure, App::Title(), forms::MsgIcon::Critical);
 	}
 	return false;
 }
 
 void Main::Timer1_Timer()
 {
-	callControl([this] {
-		std::int16_t slot_count = 0;
-		QStringList models;
-		h.GetCrateMap(&slot_count, nullptr, &models);
+	QString doing = QStringLiteral("Reading the crate map");
+	callControl(doing, [&] {
+		const forms::CrateMap map = h.GetCrateMap({.NrOfSlots = true, .ModelArray = true});
 		// The window has buttons for slots 0 to 15 only.
-		const int shown = std::min({static_cast<int>(slot_count), kSlotCount, static_cast<int>(models.size())});
+		const int shown =
+		    std::min({static_cast<int>(map.NrOfSlots), kSlotCount, static_cast<int>(map.ModelArray.size())});
 		for (int i = 0; i < shown; ++i) {
-			const QString &code = models[i];
+			const QString &code = map.ModelArray[i];
 			QPushButton *button = bSlot[i];
 			if (!code.isEmpty()) {
-				button->setEnabled(!panelClassOf(code).isEmpty());
+				button->setEnabled(classes_.supportsModel(code));
 				button->setText(QStringLiteral("Slot %1 - %2").arg(i).arg(code));
 			} else {
 				button->setEnabled(false);
 				button->setText(QStringLiteral("Slot %1 - Empty ").arg(i));
 			}
 		}
-		UpdateFrontPanel();
+		UpdateFrontPanel(doing);
 	});
 }
 
-void Main::UpdateFrontPanel()
+void Main::UpdateFrontPanel(QString &doing)
 {
-	const auto in = static_cast<std::uint8_t>(h.SystemPropertyValue(QStringLiteral("FrontPanIn")).toInt());
+	doing = QStringLiteral("Reading the front-panel inputs");
+	const auto in = static_cast<std::uint8_t>(h.SystemPropertyValue<std::int32_t>(QStringLiteral("FrontPanIn")));
 	auto bit = [](unsigned word, int n) { return ((word >> n) & 1u) != 0; };
 	swNIMTTL->setValue(!bit(in, 6));
 	ledLocEna->setValue(bit(in, 5));
@@ -314,7 +268,8 @@ void Main::UpdateFrontPanel()
 	ledISel->setValue(bit(in, 1));
 	ledVSel->setValue(bit(in, 0));
 
-	const auto out = static_cast<std::uint16_t>(h.SystemPropertyValue(QStringLiteral("FrontPanOut")).toInt());
+	doing = QStringLiteral("Reading the front-panel outputs");
+	const auto out = static_cast<std::uint16_t>(h.SystemPropertyValue<std::int32_t>(QStringLiteral("FrontPanOut")));
 	ledChkPass->setValue(bit(out, 10));
 	ledTemp->setValue(bit(out, 9));
 	ledFanFail->setValue(bit(out, 8));
@@ -323,14 +278,14 @@ void Main::UpdateFrontPanel()
 	ledUNV->setValue(bit(out, 1));
 	ledOVC->setValue(bit(out, 0));
 
-	lblFWRel->setText(QStringLiteral("FW Rel. ") + h.SystemPropertyValue(QStringLiteral("SwRelease")).toString());
+	doing = QStringLiteral("Reading the crate's firmware release");
+	lblFWRel->setText(QStringLiteral("FW Rel. ") + h.SystemPropertyValue<QString>(QStringLiteral("SwRelease")));
 }
 
 void Main::bSlot_Click(int Index)
 {
-	callControl([this, Index] {
-		QStringList models;
-		h.GetCrateMap(nullptr, nullptr, &models);
+	callControl(QStringLiteral("Reading the crate map for the panel of slot %1").arg(Index), [this, Index] {
+		const forms::CrateMap map = h.GetCrateMap({.ModelArray = true});
 		const QString tag = PanelTag(Index);
 		for (forms::Form *form : forms::Form::loadedForms()) {
 			if (form->tag() == tag) {
@@ -338,11 +293,10 @@ void Main::bSlot_Click(int Index)
 				return;
 			}
 		}
-		const QString code = Index < models.size() ? models[Index] : QString();
-		const auto found = windowClasses().find(panelClassOf(code));
-		if (found == windowClasses().end())
+		const QString code = Index < map.ModelArray.size() ? map.ModelArray[Index] : QString();
+		forms::Form *panel = classes_.create(classes_.panelClassOf(code), h);
+		if (panel == nullptr)
 			return;
-		forms::Form *panel = found->second();
 		panel->setCaption(code + QStringLiteral(" - Channels monitor - Slot ") + QString::number(Index));
 		panel->setTag(tag);
 		panel->Show();
@@ -357,7 +311,7 @@ frmLogin *Main::loginDialog() const
 void Main::mConnect_Click()
 {
 	if (!login_)
-		login_ = new frmLogin(*this);
+		login_ = new frmLogin(*this, h);
 	login_->showModal();
 }
 
@@ -372,7 +326,17 @@ std::vector<LampSwitch *> Main::lampsAndSwitches() const
 	return found;
 }
 
-void Main::clearIndicators()
+void Main::showConnected(int slot_count, const QString &crate_model)
+{
+	for (int i = 0; i < std::min(slot_count, kSlotCount); ++i)
+		bSlot[i]->show();
+	lblSysModel->setText(crate_model);
+	lblSysModel->show();
+	Timer1.start();
+	setMenus(true);
+}
+
+void Main::showDisconnected()
 {
 	for (QPushButton *button : bSlot) {
 		button->setEnabled(false);
@@ -382,19 +346,25 @@ void Main::clearIndicators()
 		control->setValue(false);
 	lblFWRel->clear();
 	lblSysModel->hide();
+	Timer1.stop();
+}
+
+void Main::setMenus(bool connected)
+{
+	mConnect->setEnabled(!connected);
+	mDisconnect->setEnabled(connected);
+	mExit->setEnabled(true);
+	mGraph->setEnabled(connected);
 }
 
 void Main::mDisconnect_Click()
 {
-	clearIndicators();
-	Timer1.stop();
-	// A failed Disconnect leaves the menus as they are, so that it can be tried again.
-	if (!callControl([this] { h.Disconnect(); }))
+	showDisconnected();
+	if (!callControl(QStringLiteral("Disconnecting from the crate"), [this] { h.Disconnect(); })) {
+		// The menus stay as they are, so that Disconnect can be tried again.
 		return;
-	mDisconnect->setEnabled(false);
-	mConnect->setEnabled(true);
-	mExit->setEnabled(true);
-	mGraph->setEnabled(false);
+	}
+	setMenus(false);
 }
 
 void Main::mExit_Click()
@@ -404,11 +374,9 @@ void Main::mExit_Click()
 
 void Main::mGraph_Click()
 {
-	const auto found = windowClasses().find(QString::fromLatin1(kGraphClass));
-	if (found == windowClasses().end())
-		return;
-	forms::Form *graph = found->second();
-	graph->Show();
+	forms::Form *graph = classes_.create(QString::fromLatin1(kGraphClass), h);
+	if (graph != nullptr)
+		graph->Show();
 }
 
 void Main::mAbout_Click()
@@ -425,4 +393,4 @@ void Main::closeEvent(QCloseEvent *event)
 		forms::End();
 }
 
-} // namespace voltaryx
+} // namespace voltaryx::main

@@ -2,7 +2,8 @@
 #define VOLTARYX_MAIN_MAIN_H
 
 #include "forms/Form.h"
-#include "main/PowerSupply.h"
+#include "forms/PowerSupply.h"
+#include "main/WindowClasses.h"
 #include "widgets/LampSwitch.h"
 
 #include <QAction>
@@ -19,7 +20,7 @@
 #include <functional>
 #include <vector>
 
-namespace voltaryx {
+namespace voltaryx::main {
 
 class frmLogin;
 
@@ -29,8 +30,9 @@ class frmLogin;
  * the program. It carries the one control `h` through which every window
  * reaches the crate, and polls the crate once a second while connected.
  *
- * The connect dialog (frmLogin) drives the connect step and sets the
- * buttons, the model label, the poll and the menus of this window.
+ * The connect dialog (frmLogin) drives the connect step and then shows the
+ * session here (showConnected); the windows this one creates come from the
+ * window classes it is given and receive `h`.
  */
 class Main : public forms::Form
 {
@@ -40,28 +42,22 @@ public:
 	static constexpr int kSlotCount = 16;
 	static constexpr std::chrono::milliseconds kPollInterval{1000};
 
-	/* Creates the window and its control; throws automation::Error when the control cannot be created. */
-	Main();
+	/* The class of the parameter graph windows that "&Graph" opens. */
+	static constexpr char kGraphClass[] = "frmGraph";
+
+	/*
+	 * Creates the window and its control; throws automation::Error when the
+	 * control cannot be created. The slot buttons and "&Graph" create
+	 * windows of `classes`; a class without a factory opens nothing.
+	 */
+	explicit Main(WindowClasses classes);
 	~Main() override;
 
-	/* The program's one main window while it exists, else nullptr. */
-	static Main *instance();
-
-	/* The board panel class serving a model code ("frmR4810" for "R4813"), or "" for none. */
-	static QString panelClassOf(const QString &model_code);
 	/* "Mon" followed by the slot number. */
 	static QString PanelTag(int slot);
 
-	/*
-	 * Window classes that the slot buttons and "&Graph" create, by class
-	 * name ("frmR4311", "frmGraph"). A class that has no factory yet is not
-	 * opened: the click does nothing.
-	 */
-	using WindowFactory = std::function<forms::Form *()>;
-	static void registerWindowClass(const QString &class_name, WindowFactory factory);
-
-	/* The control, created with the window. */
-	PowerSupply h;
+	/* The control, created with the window and handed to every window it creates. */
+	forms::PowerSupply h;
 
 	std::array<QPushButton *, kSlotCount> bSlot{};
 	QGroupBox *frameFP;
@@ -108,33 +104,43 @@ public:
 	void mAbout_Click();
 
 	/*
-	 * Steps 1 to 3 of the disconnect sequence: every slot button hidden and
-	 * disabled, every lamp and switch off, the firmware release cleared and
-	 * the crate model hidden.
+	 * The window while a session is open: the buttons of slots 0 to
+	 * `slot_count` - 1 shown (disabled until the first poll), the crate
+	 * model shown, the poll running and the menus switched to "connected".
 	 */
-	void clearIndicators();
+	void showConnected(int slot_count, const QString &crate_model);
+	/*
+	 * Steps 1 to 4 of the disconnect sequence: every slot button hidden and
+	 * disabled, every lamp and switch off, the firmware release cleared, the
+	 * crate model hidden and the poll stopped. The menus are left as they
+	 * are: they say "disconnected" only once the control has disconnected.
+	 */
+	void showDisconnected();
 
 	/*
 	 * Runs a handler that calls the control. A failure stops the poll and
-	 * is reported in a message; the program goes on. Returns whether the
-	 * handler completed.
+	 * is reported in a message that says what `doing` failed; the program
+	 * goes on. Returns whether the handler completed.
 	 */
-	bool callControl(const std::function<void()> &handler);
+	bool callControl(const QString &doing, const std::function<void()> &handler);
 
 protected:
 	void Form_Load() override;
 	void closeEvent(QCloseEvent *event) override;
 
 private:
-	void UpdateFrontPanel();
+	// `doing` names the read in progress, for the message if it fails.
+	void UpdateFrontPanel(QString &doing);
+	void setMenus(bool connected);
 	void buildFrontPanel();
 	widgets::LampSwitch *addLamp(const QString &name, const QString &caption, QRect lamp, QRect label,
 	                             Qt::Alignment align);
 	std::vector<widgets::LampSwitch *> lampsAndSwitches() const;
 
+	WindowClasses classes_;
 	QPointer<frmLogin> login_;
 };
 
-} // namespace voltaryx
+} // namespace voltaryx::main
 
 #endif

@@ -2,7 +2,7 @@
 
 #include "main/frmSplash.h"
 
-namespace voltaryx {
+namespace voltaryx::main {
 
 void initProgram(QApplication &app)
 {
@@ -11,11 +11,32 @@ void initProgram(QApplication &app)
 	app.setOrganizationName(QString::fromLatin1(kSettingsApp));
 }
 
-void showStartupForm()
+WindowClasses programWindowClasses()
+{
+	WindowClasses classes;
+	// The supported model codes, in the order the slot buttons test them.
+	struct PanelModel {
+		const char *model_code;
+		const char *window_class;
+	};
+	constexpr PanelModel kPanelModels[] = {
+	    {"R4311", "frmR4311"}, {"R2043", "frmR2043"}, {"R4810", "frmR4810"}, {"R4811", "frmR4810"},
+	    {"R4812", "frmR4810"}, {"R4813", "frmR4810"}, {"R4814", "frmR4810"}, {"R4815", "frmR4810"},
+	    {"R4816", "frmR4810"}, {"R4817", "frmR4810"}, {"R4818", "frmR4810"}, {"R4620E", "frmR4620E"},
+	    {"R4620", "frmR4620"},
+	};
+	for (const PanelModel &model : kPanelModels)
+		classes.addModel(QString::fromLatin1(model.model_code), QString::fromLatin1(model.window_class));
+
+	// The window classes built so far, one line each.
+	return classes;
+}
+
+void showStartupForm(WindowClasses classes)
 {
 	// The start-up window; it shows the main window when it is dismissed.
-	auto *splash = new frmSplash;
+	auto *splash = new frmSplash(std::move(classes));
 	splash->Show();
 }
 
-} // namespace voltaryx
+} // namespace voltaryx::main

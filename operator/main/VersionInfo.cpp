@@ -4,7 +4,7 @@
 
 #include <QVersionNumber>
 
-namespace voltaryx::App {
+namespace voltaryx::main::App {
 namespace {
 
 // The version the build was given (the project's version).
@@ -56,4 +56,4 @@ QString SupportContact()
 	return QStringLiteral("Support: support@tolm.example \u2022 www.tolm.example");
 }
 
-} // namespace voltaryx::App
+} // namespace voltaryx::main::App

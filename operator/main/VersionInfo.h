@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace voltaryx::App {
+namespace voltaryx::main::App {
 
 /* The program's version information, as the splash and the About box show it. */
 
@@ -23,6 +23,6 @@ QString FileDescription();
 /* Where to ask for help: an e-mail and a web address. */
 QString SupportContact();
 
-} // namespace voltaryx::App
+} // namespace voltaryx::main::App
 
 #endif

@@ -3,7 +3,7 @@
 #include "forms/Twips.h"
 #include "main/VersionInfo.h"
 
-namespace voltaryx {
+namespace voltaryx::main {
 namespace {
 
 using forms::twipsRect;
@@ -82,4 +82,4 @@ void frmAbout::cmdOK_Click()
 	close();
 }
 
-} // namespace voltaryx
+} // namespace voltaryx::main

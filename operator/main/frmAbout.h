@@ -9,7 +9,7 @@
 
 #include <array>
 
-namespace voltaryx {
+namespace voltaryx::main {
 
 /* The About box: the program's icon, title, version, description, copyright and support contact. */
 class frmAbout : public forms::Form
@@ -34,6 +34,6 @@ protected:
 	void Form_Load() override;
 };
 
-} // namespace voltaryx
+} // namespace voltaryx::main
 
 #endif

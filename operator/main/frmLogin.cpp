@@ -1,5 +1,6 @@
 #include "main/frmLogin.h"
 
+#include "forms/Failure.h"
 #include "forms/MsgBox.h"
 #include "forms/SendKeys.h"
 #include "forms/Settings.h"
@@ -9,7 +10,7 @@
 
 #include <QCloseEvent>
 
-namespace voltaryx {
+namespace voltaryx::main {
 namespace {
 
 using forms::twipsRect;
@@ -47,7 +48,7 @@ QString octetDigits(const QLineEdit &field)
 
 } // namespace
 
-frmLogin::frmLogin(Main &main) : forms::Form(&main), main_(main)
+frmLogin::frmLogin(Main &main, forms::PowerSupply &h) : forms::Form(&main), main_(main), h_(h)
 {
 	setObjectName(QStringLiteral("frmLogin"));
 	setWindowFlag(Qt::Dialog);
@@ -143,8 +144,9 @@ void frmLogin::cmdOK_Click()
 	const QString address = octets.join(u'.');
 
 	try {
-		main_.h.Connect(txtUserName->text(), txtPassword->text(), hvTCPIP, address);
-	} catch (const std::exception &) {
+		h_.Connect(txtUserName->text(), txtPassword->text(), hvTCPIP, address);
+	} catch (const std::exception &failure) {
+		forms::LogFailure(this, QStringLiteral("Connecting to %1 as %2").arg(address, txtUserName->text()), failure);
 		forms::MsgBox(this, QStringLiteral("Login failed."), QStringLiteral("Connect ..."));
 		txtUserName->setFocus();
 		forms::SendKeys(txtUserName, QStringLiteral("{Home}+{End}"));
@@ -158,35 +160,27 @@ void frmLogin::cmdOK_Click()
 
 void frmLogin::openSession(const QString &address)
 {
+	QString doing = QStringLiteral("reading the crate map");
 	try {
-		std::int16_t crate_slots = 0;
-		main_.h.GetCrateMap(&crate_slots);
-		const int slot_count = std::min<int>(crate_slots, Main::kSlotCount);
-		for (int i = 0; i < slot_count; ++i)
-			main_.bSlot[i]->show();
-		main_.lblSysModel->setText(main_.h.SystemPropertyValue(QStringLiteral("ModelName")).toString());
-		main_.lblSysModel->show();
+		const forms::CrateMap map = h_.GetCrateMap({.NrOfSlots = true});
+		doing = QStringLiteral("reading the crate model");
+		const QString crate_model = h_.SystemPropertyValue<QString>(QStringLiteral("ModelName"));
+		main_.showConnected(map.NrOfSlots, crate_model);
 	} catch (const std::exception &failure) {
 		// Connected, but the crate cannot be shown: close the session again
 		// and leave the dialog open for another try.
-		main_.clearIndicators();
+		main_.showDisconnected();
 		try {
-			main_.h.Disconnect();
+			h_.Disconnect();
 		} catch (const std::exception &) {
 			// Reported with the failure that led here.
 		}
-		forms::MsgBox(
-		    this,
-		    QStringLiteral("Connected to %1, but the crate could not be read; the connection has been closed.\n\n%2")
-		        .arg(address, QString::fromLocal8Bit(failure.what())),
-		    QStringLiteral("Connect ..."));
+		forms::ReportFailure(
+		    this, QStringLiteral("Connected to %1, but %2 failed; the connection has been closed.").arg(address, doing),
+		    QStringLiteral("Check the crate, then press OK to connect again."), failure, QStringLiteral("Connect ..."),
+		    forms::MsgIcon::None);
 		return;
 	}
-	main_.Timer1.start();
-	main_.mConnect->setEnabled(false);
-	main_.mDisconnect->setEnabled(true);
-	main_.mExit->setEnabled(true);
-	main_.mGraph->setEnabled(true);
 	hide();
 }
 
@@ -202,4 +196,4 @@ void frmLogin::closeEvent(QCloseEvent *event)
 	cmdCancel_Click();
 }
 
-} // namespace voltaryx
+} // namespace voltaryx::main

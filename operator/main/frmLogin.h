@@ -2,6 +2,7 @@
 #define VOLTARYX_MAIN_FRMLOGIN_H
 
 #include "forms/Form.h"
+#include "forms/PowerSupply.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,16 +11,16 @@
 
 #include <array>
 
-namespace voltaryx {
+namespace voltaryx::main {
 
 class Main;
 
 /*
  * The connect dialog: the mainframe's address, a user name and a password.
- * "OK" checks the address, connects the main window's control, remembers
- * the address, reads the crate map and model into the main window, starts
- * its poll and switches its menus. Both buttons only hide the dialog, so
- * it keeps what was typed for the next connect.
+ * "OK" checks the address, connects the control, remembers the address,
+ * reads the crate map and model and has the main window show the session.
+ * Both buttons only hide the dialog, so it keeps what was typed for the
+ * next connect.
  */
 class frmLogin : public forms::Form
 {
@@ -34,7 +35,7 @@ public:
 	static constexpr char kDefaultAddress[] = "192.168.1.1";
 	static constexpr char kDefaultUserName[] = "admin";
 
-	explicit frmLogin(Main &main);
+	frmLogin(Main &main, forms::PowerSupply &h);
 
 	QLineEdit *txtUserName;
 	QLineEdit *txtPassword;
@@ -58,8 +59,9 @@ private:
 	void openSession(const QString &address);
 
 	Main &main_;
+	forms::PowerSupply &h_;
 };
 
-} // namespace voltaryx
+} // namespace voltaryx::main
 
 #endif

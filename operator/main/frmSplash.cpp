@@ -1,5 +1,6 @@
 #include "main/frmSplash.h"
 
+#include "forms/Failure.h"
 #include "forms/MsgBox.h"
 #include "forms/Twips.h"
 #include "main/Main.h"
@@ -9,7 +10,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-namespace voltaryx {
+namespace voltaryx::main {
 namespace {
 
 using forms::twipsRect;
@@ -20,7 +21,7 @@ constexpr int kMargin = 90; // the narrow edge around the frame, where a click d
 
 } // namespace
 
-frmSplash::frmSplash()
+frmSplash::frmSplash(WindowClasses classes) : classes_(std::move(classes))
 {
 	setObjectName(QStringLiteral("frmSplash"));
 	// A plain window without a frame rather than a splash-screen window,
@@ -144,17 +145,18 @@ void frmSplash::dismiss()
 	dismissed_ = true;
 	Timer1.stop();
 	try {
-		auto *main = new Main;
+		auto *main = new Main(std::move(classes_));
 		main->Show();
 	} catch (const std::exception &failure) {
-		forms::MsgBox(this,
-		              QStringLiteral("The power-supply control could not be created, so the crate cannot be reached."
-		                             " Register TOLM_Tenvolt.so with regsvr and start the program again.\n\n%1")
-		                  .arg(QString::fromLocal8Bit(failure.what())),
-		              App::Title(), forms::MsgIcon::Critical);
+		forms::ReportFailure(this,
+		                     QStringLiteral("The power-supply control could not be created, so the crate cannot be "
+		                                    "reached."),
+		                     QStringLiteral("Register TOLM_Tenvolt.so with regsvr (see the README) and start the "
+		                                    "program again."),
+		                     failure, App::Title(), forms::MsgIcon::Critical);
 		forms::End();
 	}
 	close();
 }
 
-} // namespace voltaryx
+} // namespace voltaryx::main

@@ -2,6 +2,7 @@
 #define VOLTARYX_MAIN_FRMSPLASH_H
 
 #include "forms/Form.h"
+#include "main/WindowClasses.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -9,13 +10,14 @@
 
 #include <chrono>
 
-namespace voltaryx {
+namespace voltaryx::main {
 
 /*
  * The start-up window: the logo, the program's title, release and
  * copyright. It hands over to the main window after 2500 ms, or at the
  * first character key or click on its frame, logo or labels, whichever
- * comes first, and closes.
+ * comes first, and closes. The main window it makes creates the window
+ * classes it is given.
  */
 class frmSplash : public forms::Form
 {
@@ -24,7 +26,7 @@ class frmSplash : public forms::Form
 public:
 	static constexpr std::chrono::milliseconds kShowTime{2500};
 
-	frmSplash();
+	explicit frmSplash(WindowClasses classes);
 
 	QFrame *Frame1;
 	QLabel *imgLogo;
@@ -49,9 +51,10 @@ private:
 	// Shows the main window and closes the splash; only the first call acts.
 	void dismiss();
 
+	WindowClasses classes_;
 	bool dismissed_ = false;
 };
 
-} // namespace voltaryx
+} // namespace voltaryx::main
 
 #endif

@@ -5,7 +5,7 @@
 int main(int argc, char *argv[])
 {
 	QApplication app(argc, argv);
-	voltaryx::initProgram(app);
-	voltaryx::showStartupForm();
+	voltaryx::main::initProgram(app);
+	voltaryx::main::showStartupForm(voltaryx::main::programWindowClasses());
 	return QApplication::exec();
 }

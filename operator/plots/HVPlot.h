@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace voltaryx {
+namespace voltaryx::plots {
 
 /*
  * One channel parameter plotted in a parameter graph window. A plain
@@ -43,6 +43,6 @@ private:
 	std::int32_t color_ = 0;
 };
 
-} // namespace voltaryx
+} // namespace voltaryx::plots
 
 #endif

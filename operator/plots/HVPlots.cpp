@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace voltaryx {
+namespace voltaryx::plots {
 
 std::shared_ptr<HVPlot> HVPlots::Add(const QString &ParName, std::int16_t Channel, std::int16_t Board,
                                      const QString &ParUnit, std::int32_t Color, const QString &sKey)
@@ -61,4 +61,4 @@ void HVPlots::Remove(const QString &key)
 	entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(indexOf(key)));
 }
 
-} // namespace voltaryx
+} // namespace voltaryx::plots

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace voltaryx {
+namespace voltaryx::plots {
 
 /*
  * The ordered plot list of a parameter graph window. Positions count from
@@ -88,6 +88,6 @@ private:
 	std::vector<Entry> entries_;
 };
 
-} // namespace voltaryx
+} // namespace voltaryx::plots
 
 #endif

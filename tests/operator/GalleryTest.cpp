@@ -1,7 +1,7 @@
 // Renders every widget of the kit side by side and saves the picture, so
 // that a person can look at them as an operator would. The picture goes to
 // $VOLTARYX_GALLERY, or to operator-gallery.png in the working folder.
-#include "main/Lib.h"
+#include "plots/Lib.h"
 #include "widgets/LampSwitch.h"
 #include "widgets/NumericField.h"
 #include "widgets/OleColor.h"
@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace voltaryx;
+using namespace voltaryx::plots;
 using namespace voltaryx::widgets;
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-using voltaryx::HVPlots;
+using voltaryx::plots::HVPlots;
 
 namespace {
 

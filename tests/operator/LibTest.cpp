@@ -1,4 +1,4 @@
-#include "main/Lib.h"
+#include "plots/Lib.h"
 #include "plots/HVPlots.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <ostream>
 
 using namespace voltaryx;
+using namespace voltaryx::plots;
 
 namespace {
 

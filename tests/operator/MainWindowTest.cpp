@@ -27,6 +27,7 @@
 #include <set>
 
 using namespace voltaryx;
+using namespace voltaryx::main;
 
 namespace {
 
@@ -79,6 +80,27 @@ public:
 	static inline int created = 0;
 	TestPanel() { ++created; }
 };
+
+// The program's model codes with one class, frmR4810, made as a TestPanel.
+WindowClasses testPanelClasses()
+{
+	const WindowClasses program = programWindowClasses();
+	WindowClasses classes;
+	for (const QString &code : program.modelCodes())
+		classes.addModel(code, program.panelClassOf(code));
+	classes.addClass(QStringLiteral("frmR4810"), [](forms::PowerSupply &) { return new TestPanel; });
+	return classes;
+}
+
+// The main window among the loaded windows, or nullptr.
+Main *loadedMain()
+{
+	for (forms::Form *form : forms::Form::loadedForms()) {
+		if (auto *main = qobject_cast<Main *>(form))
+			return main;
+	}
+	return nullptr;
+}
 
 } // namespace
 
@@ -142,7 +164,7 @@ void MainWindowTest::init()
 	forms::setMessageHook([this](const forms::Message &message) { messages_.push_back(message); });
 	startCrate(cratesim::builtin_crate());
 	removeSetting(frmLogin::kAddressKey);
-	main_ = new Main;
+	main_ = new Main(programWindowClasses());
 	main_->Show();
 }
 
@@ -321,6 +343,10 @@ void MainWindowTest::pollFailureStopsThePoll()
 	crate_->add_fault(refusal("GETFPOUT"));
 	main_->Timer1_Timer();
 	QCOMPARE(messages_.size(), std::size_t{1});
+	// In the operator's words: what failed and what to do, no dispatch ids.
+	QVERIFY(messages_[0].prompt.startsWith(QStringLiteral("Reading the front-panel outputs failed.")));
+	QVERIFY(messages_[0].prompt.contains(QStringLiteral("Disconnect")));
+	QVERIFY(!messages_[0].prompt.contains(QStringLiteral("dispatch")));
 	QVERIFY(!main_->Timer1.isActive());
 	QVERIFY(main_->isVisible());
 	// The program goes on: the operator can still disconnect.
@@ -331,7 +357,9 @@ void MainWindowTest::pollFailureStopsThePoll()
 
 void MainWindowTest::slotButtonRaisesAnOpenPanel()
 {
-	Main::registerWindowClass(QStringLiteral("frmR4810"), [] { return new TestPanel; });
+	delete main_.data();
+	main_ = new Main(testPanelClasses());
+	main_->Show();
 	TestPanel::created = 0;
 	connectToCrate();
 	main_->Timer1_Timer();
@@ -474,7 +502,7 @@ void MainWindowTest::addressIsRememberedAfterConnect()
 
 	// The next start of the program offers the stored address.
 	delete main_.data();
-	main_ = new Main;
+	main_ = new Main(programWindowClasses());
 	main_->Show();
 	inDialog([this](frmLogin &dialog) {
 		QCOMPARE(dialog.txtPassword->text(), QString());
@@ -490,6 +518,8 @@ void MainWindowTest::unreadableCrateClosesTheSession()
 		fillDialog(dialog, address_, QString::fromLatin1(kPassword));
 		dialog.cmdOK_Click();
 		QCOMPARE(messages_.size(), std::size_t{1});
+		QVERIFY(messages_[0].prompt.contains(QStringLiteral("reading the crate map failed")));
+		QVERIFY(!messages_[0].prompt.contains(QStringLiteral("dispatch")));
 		QVERIFY(dialog.isVisible());
 		QVERIFY(main_->bSlot[0]->isHidden());
 		QVERIFY(!main_->Timer1.isActive());
@@ -522,7 +552,7 @@ void MainWindowTest::splashHandsOverOnce()
 	QFETCH(QString, first);
 	QFETCH(QString, second);
 	delete main_.data();
-	QPointer<frmSplash> splash = new frmSplash;
+	QPointer<frmSplash> splash = new frmSplash(programWindowClasses());
 	splash->Show();
 	QVERIFY(QTest::qWaitForWindowExposed(splash));
 	QCOMPARE(splash->lblVersion->text(), QStringLiteral("Release 1.3.3"));
@@ -534,7 +564,7 @@ void MainWindowTest::splashHandsOverOnce()
 	// Neither a key that types nothing nor the margin round the frame dismisses it.
 	QTest::keyClick(splash, Qt::Key_Shift);
 	QTest::mouseClick(splash->client(), Qt::LeftButton, {}, QPoint(2, 2));
-	QVERIFY(Main::instance() == nullptr);
+	QVERIFY(loadedMain() == nullptr);
 
 	auto act = [&](const QString &what) {
 		if (!splash)
@@ -551,13 +581,13 @@ void MainWindowTest::splashHandsOverOnce()
 		QTest::mouseClick(target, Qt::LeftButton);
 	};
 	act(first);
-	main_ = Main::instance();
+	main_ = loadedMain();
 	QVERIFY(main_ != nullptr);
 	QVERIFY(main_->isVisible());
 	act(second);
 	QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 	QVERIFY(splash.isNull());
-	QCOMPARE(Main::instance(), main_.data());
+	QCOMPARE(loadedMain(), main_.data());
 	int mains = 0;
 	for (forms::Form *form : forms::Form::loadedForms())
 		mains += qobject_cast<Main *>(form) != nullptr;
@@ -567,12 +597,12 @@ void MainWindowTest::splashHandsOverOnce()
 void MainWindowTest::splashTimerHandsOver()
 {
 	delete main_.data();
-	QPointer<frmSplash> splash = new frmSplash;
+	QPointer<frmSplash> splash = new frmSplash(programWindowClasses());
 	splash->Show();
 	QVERIFY(splash->Timer1.isActive());
 	QCOMPARE(splash->Timer1.interval(), 2500);
-	QTRY_VERIFY_WITH_TIMEOUT(Main::instance() != nullptr, 10000);
-	main_ = Main::instance();
+	QTRY_VERIFY_WITH_TIMEOUT(loadedMain() != nullptr, 10000);
+	main_ = loadedMain();
 	QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 2000);
 }
 

@@ -1,7 +1,7 @@
 // The windows' façade over the real control: the module registered in a
 // registry of this test process, the control made by class id, an emulated
 // crate on the operator's loopback range 127.0.6.0/24.
-#include "main/PowerSupply.h"
+#include "forms/PowerSupply.h"
 
 #include <automation/automation.h>
 #include <cratesim/emulator.hpp>
@@ -15,7 +15,8 @@
 #include <filesystem>
 #include <memory>
 
-using voltaryx::PowerSupply;
+using voltaryx::forms::CrateMap;
+using voltaryx::forms::PowerSupply;
 
 namespace {
 
@@ -83,24 +84,25 @@ protected:
 TEST_F(PowerSupplyTest, FailedCallsRaiseAutomationErrors)
 {
 	EXPECT_THROW(h.Connect(kUser, "wrong", 0, QString::fromStdString(crate->address())), automation::Error);
-	std::int16_t slot_count = -1;
+	CrateMap map;
+	map.NrOfSlots = -1;
 	try {
-		h.GetCrateMap(&slot_count);
+		map = h.GetCrateMap({.NrOfSlots = true});
 		FAIL() << "a control that is not connected read a crate map";
 	} catch (const automation::Error &error) {
 		EXPECT_EQ(error.hr(), automation::E_FAIL);
 	}
-	EXPECT_EQ(slot_count, -1); // untouched
+	EXPECT_EQ(map.NrOfSlots, -1); // untouched
 }
 
 TEST_F(PowerSupplyTest, CrateMapFillsOnlyTheListsAskedFor)
 {
 	connect();
-	std::int16_t slot_count = 0;
-	std::vector<std::int16_t> channels;
-	QStringList models;
-	QStringList descriptions{"kept"};
-	h.GetCrateMap(&slot_count, &channels, &models);
+	const CrateMap map = h.GetCrateMap({.NrOfSlots = true, .NrOfChArray = true, .ModelArray = true});
+	const std::int16_t slot_count = map.NrOfSlots;
+	const std::vector<std::int16_t> &channels = map.NrOfChArray;
+	const QStringList &models = map.ModelArray;
+	const QStringList &descriptions = map.DescriptionArray;
 	ASSERT_GE(slot_count, 8);
 	ASSERT_EQ(models.size(), slot_count);
 	ASSERT_EQ(static_cast<int>(channels.size()), slot_count);
@@ -109,32 +111,35 @@ TEST_F(PowerSupplyTest, CrateMapFillsOnlyTheListsAskedFor)
 	EXPECT_EQ(models[3], "");
 	EXPECT_EQ(models[7], "R2044");
 
-	QStringList again;
-	h.GetCrateMap(nullptr, nullptr, &again, nullptr, nullptr, nullptr);
-	EXPECT_EQ(again, models);
-	EXPECT_EQ(descriptions, QStringList{"kept"});
+	const CrateMap again = h.GetCrateMap({.ModelArray = true});
+	EXPECT_EQ(again.ModelArray, models);
+	EXPECT_TRUE(descriptions.isEmpty()); // not asked for
+	EXPECT_TRUE(again.NrOfChArray.empty());
 }
 
 TEST_F(PowerSupplyTest, ReadsAndWritesParametersNamesAndSystemProperties)
 {
 	connect();
-	EXPECT_EQ(h.SystemPropertyValue("FrontPanIn").toInt(), 0x41);
-	EXPECT_FALSE(h.SystemPropertyValue("ModelName").toString().isEmpty());
+	EXPECT_EQ(h.SystemPropertyValue<std::int32_t>("FrontPanIn"), 0x41);
+	EXPECT_FALSE(h.SystemPropertyValue<QString>("ModelName").isEmpty());
 
 	const QStringList names = h.ParametersNames(0, 3);
 	EXPECT_TRUE(names.contains("V0Set"));
 	EXPECT_TRUE(h.ParametersNames(0).contains("Temp")); // a board parameter without a channel
-	EXPECT_EQ(h.ParameterProperty(0, "V0Set", "Type", 3).toInt(), 0);
-	EXPECT_TRUE(h.ParameterProperty(0, "Temp", "Maxval").canConvert<double>());
+	EXPECT_EQ(h.ParameterProperty<std::int32_t>(0, "V0Set", "Type", 3), 0);
+	EXPECT_GT(h.ParameterProperty<float>(0, "Temp", "Maxval"), h.ParameterProperty<float>(0, "Temp", "Minval"));
 
 	h.setParameterValue(0, "V0Set", 3, 1234.0);
-	EXPECT_NEAR(h.ParameterValue(0, "V0Set", 3).toDouble(), 1234.0, 1.0);
+	EXPECT_NEAR(h.ParameterValue<double>(0, "V0Set", 3), 1234.0, 1.0);
 	h.setParameterValue(0, "Pw", 3, std::int16_t{1});
-	EXPECT_EQ(h.ParameterValue(0, "Pw", 3).toInt(), 1);
+	EXPECT_EQ(h.ParameterValue<std::int32_t>(0, "Pw", 3), 1);
 
 	h.setChannelName(0, 3, "beam pipe");
 	EXPECT_EQ(h.ChannelName(0, 3), "beam pipe");
-	EXPECT_THROW(h.ParameterValue(0, "NoSuchParam", 3), automation::Error);
+	EXPECT_THROW(h.ParameterValue<float>(0, "NoSuchParam", 3), automation::Error);
+	// A text where a number is wanted is refused, not read as 0.
+	EXPECT_THROW(h.SystemPropertyValue<std::int32_t>("ModelName"), automation::Error);
+	EXPECT_EQ(h.ParameterProperty<QString>(0, "V0Set", "Unit", 3), "V");
 }
 
 } // namespace

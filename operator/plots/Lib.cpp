@@ -1,4 +1,4 @@
-#include "main/Lib.h"
+#include "plots/Lib.h"
 
 #include "plots/HVPlots.h"
 
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace voltaryx::Lib {
+namespace voltaryx::plots::Lib {
 namespace {
 
 constexpr std::array<widgets::OleColor, kPaletteSize> kPalette{
@@ -178,4 +178,4 @@ QString GetTagParName(const QString &tag)
 	return tagField(tag, 3);
 }
 
-} // namespace voltaryx::Lib
+} // namespace voltaryx::plots::Lib

@@ -1,5 +1,5 @@
-#ifndef VOLTARYX_MAIN_LIB_H
-#define VOLTARYX_MAIN_LIB_H
+#ifndef VOLTARYX_PLOTS_LIB_H
+#define VOLTARYX_PLOTS_LIB_H
 
 #include "widgets/OleColor.h"
 
@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace voltaryx {
+namespace voltaryx::plots {
 
 class HVPlots;
 
@@ -58,6 +58,6 @@ std::int16_t GetTagChannel(const QString &tag);
 QString GetTagParName(const QString &tag);
 
 } // namespace Lib
-} // namespace voltaryx
+} // namespace voltaryx::plots
 
 #endif

@@ -1,0 +1,171 @@
+#include "forms/PowerSupply.h"
+
+#include <HVPowerSupply/identity.h>
+#include <automation/bstr.h>
+#include <automation/guid.h>
+
+namespace voltaryx::forms {
+namespace {
+
+namespace id = tenvolt::dispid;
+
+constexpr automation::CLSID kClassId = automation::make_guid(tenvolt::kClassIdText);
+
+automation::Arg text(const QString &value)
+{
+	return automation::Arg(
+	    std::u16string_view(reinterpret_cast<const char16_t *>(value.utf16()), static_cast<std::size_t>(value.size())));
+}
+
+automation::Arg channel(std::optional<std::int16_t> value)
+{
+	return value ? automation::Arg(automation::SHORT{*value}) : automation::Arg(automation::missing);
+}
+
+automation::Arg output(bool wanted, automation::Variant &target)
+{
+	return wanted ? automation::Arg(automation::out(target)) : automation::Arg(automation::missing);
+}
+
+QStringList texts(const automation::Variant &value)
+{
+	QStringList out;
+	for (const std::string &t : automation::to_strings(value))
+		out.push_back(QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size())));
+	return out;
+}
+
+} // namespace
+
+template <>
+float PowerSupply::valueAs<float>(const automation::Variant &value)
+{
+	return automation::to_float(value);
+}
+
+template <>
+double PowerSupply::valueAs<double>(const automation::Variant &value)
+{
+	return automation::to_double(value);
+}
+
+template <>
+std::int16_t PowerSupply::valueAs<std::int16_t>(const automation::Variant &value)
+{
+	return automation::to_short(value);
+}
+
+template <>
+std::int32_t PowerSupply::valueAs<std::int32_t>(const automation::Variant &value)
+{
+	return automation::to_long(value);
+}
+
+template <>
+bool PowerSupply::valueAs<bool>(const automation::Variant &value)
+{
+	return automation::to_bool(value);
+}
+
+template <>
+QString PowerSupply::valueAs<QString>(const automation::Variant &value)
+{
+	automation::Variant converted(value);
+	if (converted.vt() != automation::VT_BSTR)
+		automation::check(converted.change_type(automation::VT_BSTR), "conversion of a result to text");
+	const std::u16string_view view = automation::bstr_view(converted.ref().bstrVal);
+	return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+PowerSupply PowerSupply::create()
+{
+	return PowerSupply(automation::DispatchClient::create(kClassId));
+}
+
+void PowerSupply::Connect(const QString &UserName, const QString &Password, std::optional<std::int32_t> ConnType,
+                          const std::optional<QString> &Address) const
+{
+	control_.call(id::Connect,
+	              {text(UserName), text(Password),
+	               ConnType ? automation::Arg(automation::LONG{*ConnType}) : automation::Arg(automation::missing),
+	               Address ? text(*Address) : automation::Arg(automation::missing)});
+}
+
+void PowerSupply::Disconnect() const
+{
+	control_.call(id::Disconnect);
+}
+
+CrateMap PowerSupply::GetCrateMap(const CrateMapRequest &wanted) const
+{
+	automation::Variant slot_total, channels, models, descriptions, serials, releases;
+	control_.call(id::GetCrateMap, {output(wanted.NrOfSlots, slot_total), output(wanted.NrOfChArray, channels),
+	                                output(wanted.ModelArray, models), output(wanted.DescriptionArray, descriptions),
+	                                output(wanted.SerNumArray, serials), output(wanted.FwRelArray, releases)});
+	CrateMap map;
+	if (wanted.NrOfSlots)
+		map.NrOfSlots = automation::to_short(slot_total);
+	if (wanted.NrOfChArray) {
+		const std::vector<automation::SHORT> counts = automation::to_shorts(channels);
+		map.NrOfChArray.assign(counts.begin(), counts.end());
+	}
+	if (wanted.ModelArray)
+		map.ModelArray = texts(models);
+	if (wanted.DescriptionArray)
+		map.DescriptionArray = texts(descriptions);
+	if (wanted.SerNumArray)
+		map.SerNumArray = texts(serials);
+	if (wanted.FwRelArray)
+		map.FwRelArray = texts(releases);
+	return map;
+}
+
+automation::Variant PowerSupply::getSystemPropertyValue(const QString &PropertyName) const
+{
+	return control_.get(id::SystemPropertyValue, {text(PropertyName)});
+}
+
+automation::Variant PowerSupply::getParameterProperty(std::int16_t Slot, const QString &ParameterName,
+                                                      const QString &PropertyName,
+                                                      std::optional<std::int16_t> Channel) const
+{
+	return control_.get(id::ParameterProperty,
+	                    {automation::SHORT{Slot}, text(ParameterName), text(PropertyName), channel(Channel)});
+}
+
+automation::Variant PowerSupply::getParameterValue(std::int16_t Slot, const QString &ParameterName,
+                                                   std::optional<std::int16_t> Channel) const
+{
+	return control_.get(id::ParameterValue, {automation::SHORT{Slot}, text(ParameterName), channel(Channel)});
+}
+
+void PowerSupply::setParameterValue(std::int16_t Slot, const QString &ParameterName,
+                                    std::optional<std::int16_t> Channel, double Value) const
+{
+	control_.put(id::ParameterValue, {automation::SHORT{Slot}, text(ParameterName), channel(Channel)},
+	             automation::DOUBLE{Value});
+}
+
+void PowerSupply::setParameterValue(std::int16_t Slot, const QString &ParameterName,
+                                    std::optional<std::int16_t> Channel, std::int16_t Value) const
+{
+	control_.put(id::ParameterValue, {automation::SHORT{Slot}, text(ParameterName), channel(Channel)},
+	             automation::SHORT{Value});
+}
+
+QString PowerSupply::ChannelName(std::int16_t Slot, std::int16_t Channel) const
+{
+	return valueAs<QString>(control_.get(id::ChannelName, {automation::SHORT{Slot}, automation::SHORT{Channel}}));
+}
+
+void PowerSupply::setChannelName(std::int16_t Slot, std::int16_t Channel, const QString &Name) const
+{
+	control_.put(id::ChannelName, {automation::SHORT{Slot}, automation::SHORT{Channel}}, text(Name));
+}
+
+QStringList PowerSupply::ParametersNames(std::int16_t Slot, std::optional<std::int16_t> Channel) const
+{
+	return texts(control_.get(id::ParametersNames, {automation::SHORT{Slot}, channel(Channel)}));
+}
+
+} // namespace voltaryx::forms
