@@ -9,15 +9,13 @@
 #include "api_support.h"
 #include "mf4410lib.h"
 #include "session/cache.h"
-#include "session/exchange.h"
 #include "session/session.h"
+#include "session/values.h"
 #include "wire/crate_map.h"
 #include "wire/sys_info.h"
-#include "wire/values.h"
 
 namespace {
 
-using mf4410::session::Exchange;
 using mf4410::session::Session;
 using mf4410::session::Status;
 using mf4410::wire::BoardIdentity;
@@ -74,21 +72,13 @@ MF4410_EXPORT Mf4410Status Mf4410TestBdPresence(Mf4410Handle h, uint16_t slot, c
 	return mf4410::api::WithSession(h, [&](Session &session) {
 		if (mf4410::api::MissingArgument(session, model, description, serNum, fwMinor, fwMajor))
 			return session.status();
-		if (const Mf4410Status status = mf4410::session::RefreshCache(session); status != 0)
-			return status;
-		Exchange test(session, "TSTBDPRES", 2);
-		test.request().u16(slot);
-		if (const Mf4410Status status = test.run(); status != 0)
-			return status;
-		const auto board = mf4410::wire::DecodeBoardIdentity(test.data_bytes());
-		if (!board)
-			return test.malformed();
-		CopyBoardText(model, board->model);
-		CopyBoardText(description, board->description);
-		*serNum = board->serial;
-		*fwMinor = board->firmware_minor();
-		*fwMajor = board->firmware_major();
-		return session.status();
+		return mf4410::session::TestBoard(session, slot, [&](const BoardIdentity &board) {
+			CopyBoardText(model, board.model);
+			CopyBoardText(description, board.description);
+			*serNum = board.serial;
+			*fwMinor = board.firmware_minor();
+			*fwMajor = board.firmware_major();
+		});
 	});
 }
 
@@ -99,28 +89,7 @@ MF4410_EXPORT Mf4410Status Mf4410GetBdParam(Mf4410Handle h, uint16_t n, const ui
 		if (mf4410::api::MissingArgument(session, paramName) ||
 		    (n > 0 && mf4410::api::MissingArgument(session, slots, values)))
 			return session.status();
-		const std::string_view param(paramName);
-		const std::span<const std::uint16_t> requested(slots, n);
-		Exchange get(session, "GETBDPARAM", mf4410::wire::GetBdParamBytes(param, n));
-		mf4410::wire::WriteGetBdParam(get.request(), param, requested);
-		if (const Mf4410Status status = get.run(); status != 0)
-			return status;
-		const auto raws = mf4410::wire::DecodeRawValues(get.data_bytes(), n);
-		if (!raws)
-			return get.malformed();
-
-		const mf4410::wire::SysInfo *cache = session.require_cache();
-		if (!cache)
-			return session.status();
-		const bool known = mf4410::wire::WriteValueCells(
-		    *raws, mf4410::wire::ParamType::board_status, values,
-		    [&](std::size_t i) -> const mf4410::wire::ParamDesc * {
-			    const mf4410::wire::SlotInfo *slot_info = cache->find_slot(requested[i]);
-			    return slot_info ? cache->find_param(slot_info->board_params, param) : nullptr;
-		    });
-		if (!known)
-			return session.set_error(Status::config_changed);
-		return session.status();
+		return mf4410::session::GetBoardValues(session, paramName, std::span<const std::uint16_t>(slots, n), values);
 	});
 }
 
@@ -130,32 +99,27 @@ MF4410_EXPORT Mf4410Status Mf4410GetCrateMap(Mf4410Handle h, uint16_t *nrOfSlots
 	return mf4410::api::WithSession(h, [&](Session &session) {
 		if (mf4410::api::MissingArgument(session, nrOfSlots, models, descriptions, serNums, fwMinors, fwMajors))
 			return session.status();
-		{
-			Exchange map(session, "GETCRATEMAP", 0);
-			if (const Mf4410Status status = map.run(); status != 0)
-				return status;
-			const auto slots = mf4410::wire::DecodeCrateMap(map.data_bytes());
-			if (!slots)
-				return map.malformed();
-
+		const Mf4410Status status = mf4410::session::GetCrateMap(session, [&](const std::vector<BoardIdentity> &slots) {
 			// Everything is built before anything is handed over.
 			MallocList<char> model_block;
 			MallocList<char> description_block;
-			if (!slots->empty()) {
-				model_block = NameBlock(*slots, [](const BoardIdentity &b) { return b.model; });
-				description_block = NameBlock(*slots, [](const BoardIdentity &b) { return b.description; });
+			if (!slots.empty()) {
+				model_block = NameBlock(slots, [](const BoardIdentity &b) { return b.model; });
+				description_block = NameBlock(slots, [](const BoardIdentity &b) { return b.description; });
 			}
-			auto serials = NumberList<std::uint16_t>(*slots, [](const BoardIdentity &b) { return b.serial; });
-			auto minors = NumberList<std::uint8_t>(*slots, [](const BoardIdentity &b) { return b.firmware_minor(); });
-			auto majors = NumberList<std::uint8_t>(*slots, [](const BoardIdentity &b) { return b.firmware_major(); });
+			auto serials = NumberList<std::uint16_t>(slots, [](const BoardIdentity &b) { return b.serial; });
+			auto minors = NumberList<std::uint8_t>(slots, [](const BoardIdentity &b) { return b.firmware_minor(); });
+			auto majors = NumberList<std::uint8_t>(slots, [](const BoardIdentity &b) { return b.firmware_major(); });
 
-			*nrOfSlots = static_cast<std::uint16_t>(slots->size());
+			*nrOfSlots = static_cast<std::uint16_t>(slots.size());
 			*models = model_block.release();
 			*descriptions = description_block.release();
 			*serNums = serials.release();
 			*fwMinors = minors.release();
 			*fwMajors = majors.release();
-		}
+		});
+		if (status != 0)
+			return status;
 		// The lists are the caller's now, also when the refresh fails.
 		return mf4410::session::RefreshCache(session);
 	});
@@ -167,15 +131,12 @@ MF4410_EXPORT Mf4410Status Mf4410GetSysComp(Mf4410Handle h, uint8_t *nrOfCrates,
 	return mf4410::api::WithSession(h, [&](Session &session) {
 		if (mf4410::api::MissingArgument(session, nrOfCrates, crateWords, boardWords))
 			return session.status();
-		Exchange get(session, "GETSYSCOMP", 0);
-		if (const Mf4410Status status = get.run(); status != 0)
+		mf4410::wire::SystemComposition composition;
+		if (const Mf4410Status status = mf4410::session::GetSystemComposition(session, composition); status != 0)
 			return status;
-		const auto composition = mf4410::wire::DecodeSystemComposition(get.data_bytes());
-		if (!composition)
-			return get.malformed();
-		auto crates = CopyList(composition->crate_words);
-		auto boards = CopyList(composition->board_words);
-		*nrOfCrates = static_cast<std::uint8_t>(composition->crate_words.size());
+		auto crates = CopyList(composition.crate_words);
+		auto boards = CopyList(composition.board_words);
+		*nrOfCrates = static_cast<std::uint8_t>(composition.crate_words.size());
 		*crateWords = crates.release();
 		*boardWords = boards.release();
 		return session.status();
