@@ -103,8 +103,8 @@ std::vector<std::vector<std::byte>> Whole(const std::vector<std::vector<std::byt
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
 	FuzzedDataProvider input(data, size);
-	const auto &row = mf4410::wire::kCommandTable[input.ConsumeIntegralInRange<std::size_t>(
-	    0, mf4410::wire::kCommandCount - 1)];
+	const auto &row =
+	    mf4410::wire::kCommandTable[input.ConsumeIntegralInRange<std::size_t>(0, mf4410::wire::kCommandCount - 1)];
 	const bool out_of_step = input.ConsumeBool();
 	const std::uint32_t key = input.ConsumeIntegral<std::uint32_t>();
 	const std::size_t pending_pieces = input.ConsumeIntegralInRange<std::size_t>(0, 4);

@@ -107,7 +107,7 @@ Mf4410Status SetChannelValues(Session &session, std::uint16_t slot, std::string_
 	const wire::ChannelBatches grouped = wire::GroupChannelsByDescriptor(*cache, *slot_info, param, channels);
 	if (grouped.failure) {
 		return session.set_error(grouped.failure == wire::BatchFailure::channel_out_of_range ? Status::out_of_range
-		                                                                                      : Status::config_changed);
+		                                                                                     : Status::config_changed);
 	}
 	for (const wire::ChannelBatch &batch : grouped.batches) {
 		Exchange set(session, "SETCHPARAM", wire::SetChParamBytes(param, batch.channels.size()));
@@ -123,13 +123,13 @@ Mf4410Status GetBoardValues(Session &session, std::string_view param, std::span<
 {
 	Exchange get(session, "GETBDPARAM", wire::GetBdParamBytes(param, slots.size()));
 	wire::WriteGetBdParam(get.request(), param, slots);
-	return ReadValueCells(
-	    session, get, slots.size(), wire::ParamType::board_status, values, [&](const wire::SysInfo &cache) {
-		    return std::optional([&cache, slots, param](std::size_t i) -> const wire::ParamDesc * {
-			    const wire::SlotInfo *slot_info = cache.find_slot(slots[i]);
-			    return slot_info ? cache.find_param(slot_info->board_params, param) : nullptr;
-		    });
-	    });
+	return ReadValueCells(session, get, slots.size(), wire::ParamType::board_status, values,
+	                      [&](const wire::SysInfo &cache) {
+		                      return std::optional([&cache, slots, param](std::size_t i) -> const wire::ParamDesc * {
+			                      const wire::SlotInfo *slot_info = cache.find_slot(slots[i]);
+			                      return slot_info ? cache.find_param(slot_info->board_params, param) : nullptr;
+		                      });
+	                      });
 }
 
 Mf4410Status TestBoard(Session &session, std::uint16_t slot, const BoardUse &use)
