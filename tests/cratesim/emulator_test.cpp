@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "cratesim/emulator.hpp"
 
@@ -631,6 +632,41 @@ TEST(EmulatorStart, TakesTheNextFreeAddressOfItsRangeAndOnlyLoopback)
 	first.stop();
 	third.start(taken);
 	EXPECT_TRUE(RawClient(taken).connected());
+}
+
+// The simulation on the test's clock: the same seed and steps give the same
+// values, and nothing moves between steps.
+TEST(EmulatorTestClock, SimulatedValuesRepeatWithTheSameSeedAndSteps)
+{
+	struct Reading {
+		double vmon = 0;
+		double temp = 0;
+	};
+	const auto run = [](std::uint32_t seed) {
+		cratesim::Emulator crate(cratesim::builtin_crate(), kCredentials);
+		crate.edit([](cratesim::Crate &model) {
+			cratesim::Channel &channel = model.slots[0]->channels[0];
+			channel.params.find("V0Set")->set_scaled(100.0);
+			channel.params.find("Pw")->value = 1;
+		});
+		crate.use_test_clock(seed);
+		const auto read = [&crate] {
+			const cratesim::Crate model = crate.crate();
+			return Reading{model.slots[0]->channels[0].params.find("VMon")->scaled(),
+			               model.slots[0]->params.find("Temp")->scaled()};
+		};
+		const Reading before = read();
+		std::this_thread::sleep_for(50ms); // wall time alone moves nothing
+		EXPECT_EQ(read().vmon, before.vmon);
+		for (int step = 0; step < 10; ++step)
+			crate.advance_simulation(100ms);
+		return read();
+	};
+	const Reading first = run(7);
+	const Reading second = run(7);
+	EXPECT_GT(first.vmon, 0.0);
+	EXPECT_EQ(first.vmon, second.vmon);
+	EXPECT_EQ(first.temp, second.temp);
 }
 
 } // namespace

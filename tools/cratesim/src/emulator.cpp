@@ -303,7 +303,23 @@ void Emulator::set_simulation(bool on)
 {
 	std::lock_guard lock(impl_->mutex);
 	impl_->state.simulation = on;
+	impl_->state.test_clock = false;
 	impl_->state.last_step = std::chrono::steady_clock::now();
+}
+
+void Emulator::use_test_clock(std::uint32_t seed)
+{
+	std::lock_guard lock(impl_->mutex);
+	impl_->state.simulation = true;
+	impl_->state.test_clock = true;
+	impl_->state.random.seed(seed);
+}
+
+void Emulator::advance_simulation(std::chrono::milliseconds step)
+{
+	std::lock_guard lock(impl_->mutex);
+	if (impl_->state.simulation && impl_->state.test_clock)
+		simulate(impl_->state.crate, std::chrono::duration<double>(step).count(), impl_->state.random);
 }
 
 void Emulator::add_fault(Fault fault)

@@ -123,8 +123,15 @@ public:
 	void remove_board(int slot);
 
 	// Switches the channel simulation (ramps, currents, trips, temperature) on
-	// or off. Off by default: values then change only when written.
+	// or off, on the wall clock: each request advances it by the time since the
+	// last. Off by default: values then change only when written.
 	void set_simulation(bool on);
+	// Puts the simulation on a clock that the caller moves, and switches it on:
+	// requests no longer advance it, advance_simulation() does, and its random
+	// drift starts from `seed`, so that simulated values are reproducible.
+	void use_test_clock(std::uint32_t seed);
+	// With the test clock: advances the simulation by `step` at once.
+	void advance_simulation(std::chrono::milliseconds step);
 
 	// Faults are tried in the order added; the first that matches a request's
 	// command is applied to it.
