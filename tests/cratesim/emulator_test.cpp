@@ -649,7 +649,8 @@ TEST(EmulatorTestClock, SimulatedValuesRepeatWithTheSameSeedAndSteps)
 			channel.params.find("V0Set")->set_scaled(100.0);
 			channel.params.find("Pw")->value = 1;
 		});
-		crate.use_test_clock(seed);
+		crate.make_repeatable(seed);
+		crate.use_test_clock();
 		const auto read = [&crate] {
 			const cratesim::Crate model = crate.crate();
 			return Reading{model.slots[0]->channels[0].params.find("VMon")->scaled(),

@@ -307,12 +307,11 @@ void Emulator::set_simulation(bool on)
 	impl_->state.last_step = std::chrono::steady_clock::now();
 }
 
-void Emulator::use_test_clock(std::uint32_t seed)
+void Emulator::use_test_clock()
 {
 	std::lock_guard lock(impl_->mutex);
 	impl_->state.simulation = true;
 	impl_->state.test_clock = true;
-	impl_->state.random.seed(seed);
 }
 
 void Emulator::advance_simulation(std::chrono::milliseconds step)
@@ -320,6 +319,13 @@ void Emulator::advance_simulation(std::chrono::milliseconds step)
 	std::lock_guard lock(impl_->mutex);
 	if (impl_->state.simulation && impl_->state.test_clock)
 		simulate(impl_->state.crate, std::chrono::duration<double>(step).count(), impl_->state.random);
+}
+
+void Emulator::make_repeatable(std::uint32_t seed)
+{
+	std::lock_guard lock(impl_->mutex);
+	impl_->state.random.seed(seed);
+	impl_->state.repeatable = true;
 }
 
 void Emulator::add_fault(Fault fault)

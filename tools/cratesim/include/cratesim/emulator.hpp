@@ -127,11 +127,16 @@ public:
 	// last. Off by default: values then change only when written.
 	void set_simulation(bool on);
 	// Puts the simulation on a clock that the caller moves, and switches it on:
-	// requests no longer advance it, advance_simulation() does, and its random
-	// drift starts from `seed`, so that simulated values are reproducible.
-	void use_test_clock(std::uint32_t seed);
+	// requests no longer advance it, advance_simulation() does.  With
+	// make_repeatable() as well, simulated values are the same on every run.
+	void use_test_clock();
 	// With the test clock: advances the simulation by `step` at once.
 	void advance_simulation(std::chrono::milliseconds step);
+
+	// Makes the replies repeatable: session keys and the simulation's noise
+	// follow `seed`, and every login is stamped 00.00.00 in the session list,
+	// so that the same requests get the same bytes back on every run.
+	void make_repeatable(std::uint32_t seed);
 
 	// Faults are tried in the order added; the first that matches a request's
 	// command is applied to it.
