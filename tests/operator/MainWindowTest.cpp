@@ -2,6 +2,8 @@
 // as the operator drives them, against an emulated crate reached through the
 // real control. Set VOLTARYX_SCREENSHOTS to a folder to get pictures of the
 // windows.
+#include "PanelFixture.h"
+
 #include "forms/MsgBox.h"
 #include "forms/Settings.h"
 #include "main/Main.h"
@@ -9,6 +11,7 @@
 #include "main/frmAbout.h"
 #include "main/frmLogin.h"
 #include "main/frmSplash.h"
+#include "panels/frmR4810.h"
 
 #include <automation/automation.h>
 #include <cratesim/emulator.hpp>
@@ -126,6 +129,8 @@ private Q_SLOTS:
 	void connectShowsOnlyTheCrateSlots();
 	void pollFailureStopsThePoll();
 	void slotButtonRaisesAnOpenPanel();
+	void slotButtonOpensTheR4810Panel_data();
+	void slotButtonOpensTheR4810Panel();
 
 	void addressCheck_data();
 	void addressCheck();
@@ -348,6 +353,10 @@ void MainWindowTest::pollFailureStopsThePoll()
 	crate_->add_fault(refusal("GETFPOUT"));
 	main_->Timer1_Timer();
 	QCOMPARE(messages_.size(), std::size_t{1});
+	// In the operator's words: what failed and what to do, no dispatch ids.
+	QVERIFY(messages_[0].prompt.startsWith(QStringLiteral("Reading the front-panel outputs failed.")));
+	QVERIFY(messages_[0].prompt.contains(QStringLiteral("Disconnect")));
+	QVERIFY(!messages_[0].prompt.contains(QStringLiteral("dispatch")));
 	QVERIFY(!main_->Timer1.isActive());
 	QVERIFY(main_->isVisible());
 	// The program goes on: the operator can still disconnect.
@@ -380,6 +389,32 @@ void MainWindowTest::slotButtonRaisesAnOpenPanel()
 	main_->bSlot_Click(1);
 	main_->bSlot_Click(3);
 	QCOMPARE(TestPanel::created, 1);
+	QVERIFY(messages_.empty());
+}
+
+void MainWindowTest::slotButtonOpensTheR4810Panel_data()
+{
+	QTest::addColumn<QString>("code");
+	for (const char *code : {"R4810", "R4811", "R4812", "R4813", "R4814", "R4815", "R4816", "R4817", "R4818"})
+		QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+void MainWindowTest::slotButtonOpensTheR4810Panel()
+{
+	QFETCH(QString, code);
+	crate_->insert_board(0, cratesim::make_board(code.toStdString()));
+	connectToCrate();
+	main_->Timer1_Timer();
+	main_->bSlot_Click(0);
+	panels::frmR4810 *panel = nullptr;
+	for (forms::Form *form : forms::Form::loadedForms()) {
+		if (form->tag() == QStringLiteral("Mon0"))
+			panel = qobject_cast<panels::frmR4810 *>(form);
+	}
+	QVERIFY(panel != nullptr);
+	QCOMPARE(panel->windowTitle(), code + QStringLiteral(" - Channels monitor - Slot 0"));
+	panel->ChMon_Timer();
+	QCOMPARE(panel->txtChName[11]->text(), QStringLiteral("CH11"));
 	QVERIFY(messages_.empty());
 }
 
@@ -519,6 +554,8 @@ void MainWindowTest::unreadableCrateClosesTheSession()
 		fillDialog(dialog, address_, QString::fromLatin1(kPassword));
 		dialog.cmdOK_Click();
 		QCOMPARE(messages_.size(), std::size_t{1});
+		QVERIFY(messages_[0].prompt.contains(QStringLiteral("reading the crate map failed")));
+		QVERIFY(!messages_[0].prompt.contains(QStringLiteral("dispatch")));
 		QVERIFY(dialog.isVisible());
 		QVERIFY(main_->bSlot[0]->isHidden());
 		QVERIFY(!main_->Timer1.isActive());
@@ -646,24 +683,7 @@ void MainWindowTest::aboutShowsTheVersion()
 // control registered in it.
 int main(int argc, char *argv[])
 {
-	QTemporaryDir config;
-	if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0)
-		return 2;
-	const char *path = TENVOLT_MODULE_PATH;
-	void *module = dlopen(path, RTLD_NOW);
-	auto registration =
-	    module ? reinterpret_cast<automation::DllRegisterServerFn>(dlsym(module, "DllRegisterServer")) : nullptr;
-	if (registration == nullptr || registration() != automation::S_OK) {
-		fprintf(stderr, "cannot register the control module %s\n", path);
-		return 2;
-	}
-	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-		qputenv("QT_QPA_PLATFORM", "offscreen");
-	QApplication app(argc, argv);
-	app.setQuitOnLastWindowClosed(false);
-	initProgram(app);
-	MainWindowTest test;
-	return QTest::qExec(&test, argc, argv);
+	return panel_fixture::runWindowTests<MainWindowTest>(argc, argv, [](QApplication &app) { initProgram(app); });
 }
 
 #include "MainWindowTest.moc"
