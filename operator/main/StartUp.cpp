@@ -1,6 +1,8 @@
 #include "main/StartUp.h"
 
 #include "main/frmSplash.h"
+#include "panels/frmR4620.h"
+#include "panels/frmR4620E.h"
 #include "panels/frmR4810.h"
 
 namespace voltaryx::main {
@@ -31,6 +33,8 @@ WindowClasses programWindowClasses()
 
 	// The window classes built so far, one line each.
 	classes.addClass(QStringLiteral("frmR4810"), [](forms::PowerSupply &h) { return new panels::frmR4810(h); });
+	classes.addClass(QStringLiteral("frmR4620"), [](forms::PowerSupply &h) { return new panels::frmR4620(h); });
+	classes.addClass(QStringLiteral("frmR4620E"), [](forms::PowerSupply &h) { return new panels::frmR4620E(h); });
 	return classes;
 }
 
