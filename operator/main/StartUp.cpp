@@ -1,6 +1,7 @@
 #include "main/StartUp.h"
 
 #include "main/frmSplash.h"
+#include "panels/frmR2043.h"
 #include "panels/frmR4620.h"
 #include "panels/frmR4620E.h"
 #include "panels/frmR4810.h"
@@ -35,6 +36,7 @@ WindowClasses programWindowClasses()
 	classes.addClass(QStringLiteral("frmR4810"), [](forms::PowerSupply &h) { return new panels::frmR4810(h); });
 	classes.addClass(QStringLiteral("frmR4620"), [](forms::PowerSupply &h) { return new panels::frmR4620(h); });
 	classes.addClass(QStringLiteral("frmR4620E"), [](forms::PowerSupply &h) { return new panels::frmR4620E(h); });
+	classes.addClass(QStringLiteral("frmR2043"), [](forms::PowerSupply &h) { return new panels::frmR2043(h); });
 	return classes;
 }
 
