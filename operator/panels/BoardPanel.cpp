@@ -41,9 +41,13 @@ void setBackColour(QWidget *widget, widgets::OleColor back)
 
 void setColours(QWidget *widget, widgets::OleColor back, widgets::OleColor fore)
 {
-	setBackColour(widget, back);
 	QPalette colours = widget->palette();
-	colours.setColor(QPalette::WindowText, widgets::toQColor(fore, colours));
+	const QColor window = widgets::toQColor(back, colours);
+	const QColor text = widgets::toQColor(fore, colours);
+	if (colours.color(QPalette::Window) == window && colours.color(QPalette::WindowText) == text)
+		return; // no repaint for the same colours
+	colours.setColor(QPalette::Window, window);
+	colours.setColor(QPalette::WindowText, text);
 	widget->setPalette(colours);
 }
 
@@ -151,11 +155,7 @@ QWidget *BoardPanel::makeElement(std::size_t at, int element)
 	const ColumnSpec *run = column.runOf(element);
 	if (run == nullptr)
 		return nullptr;
-	const FrameSpec *place = nullptr;
-	for (const FrameSpec &spec : spec_.frames) {
-		if (text(spec.name) == text(run->frame))
-			place = &spec;
-	}
+	const FrameSpec *place = frameSpec(run->frame);
 	const int first_row_top = place ? place->firstRowTop : spec_.firstRowTop;
 	const int channel = element + run->elementOffset;
 	QWidget *parent = frame(run->frame);
@@ -261,11 +261,8 @@ void BoardPanel::buildHeadings()
 	for (const ColumnSpec &run : spec_.columns) {
 		if (run.heading == nullptr)
 			continue;
-		int top = spec_.headingTop;
-		for (const FrameSpec &spec : spec_.frames) {
-			if (text(spec.name) == text(run.frame))
-				top = spec.headingTop;
-		}
+		const FrameSpec *place = frameSpec(run.frame);
+		const int top = place ? place->headingTop : spec_.headingTop;
 		add(run.heading, run.headingText, frame(run.frame), forms::twipsRect(run.left, top, run.width, kHeadingHeight),
 		    run.headingClickable);
 	}
@@ -320,6 +317,15 @@ QWidget *BoardPanel::boardFieldOf(const char *control) const
 	return nullptr;
 }
 
+const FrameSpec *BoardPanel::frameSpec(const char *name) const
+{
+	for (const FrameSpec &spec : spec_.frames) {
+		if (text(spec.name) == text(name))
+			return &spec;
+	}
+	return nullptr; // the client area
+}
+
 QWidget *BoardPanel::frame(const char *name) const
 {
 	const auto found = frames_.find(text(name));
@@ -345,6 +351,8 @@ void BoardPanel::Form_Activate()
 {
 	if (const std::optional<std::int16_t> slot = slotFromTag(tag()))
 		PanelSlot = *slot;
+	if (Temp == nullptr)
+		return;
 	try {
 		const QString temp = QStringLiteral("Temp");
 		const auto minimum = h.ParameterProperty<float>(PanelSlot, temp, QStringLiteral("Minval"));
@@ -382,7 +390,8 @@ void BoardPanel::ChMon_Timer()
 			refreshField(column, element, static_cast<std::int16_t>(ch));
 		});
 		ForceRefresh = false;
-	} catch (const std::exception &) {
+	} catch (const std::exception &failure) {
+		forms::LogFailure(this, QStringLiteral("Refreshing the board failed."), failure);
 		boardRemoved();
 	}
 }
@@ -412,10 +421,14 @@ void BoardPanel::refreshField(const ChannelColumn &column, int element, std::int
 		return;
 	const QString &parameter = column.parameter();
 	switch (field) {
-	case FieldClass::Name:
-		static_cast<QLineEdit *>(control)->setText(h.ChannelName(PanelSlot, ch));
-		control->setProperty(kShowsChannelName, true);
+	case FieldClass::Name: {
+		auto *box = static_cast<QLineEdit *>(control);
+		const QString name = h.ChannelName(PanelSlot, ch);
+		if (name != box->text() || box->isModified())
+			box->setText(name);
+		box->setProperty(kShowsChannelName, true);
 		break;
+	}
 	case FieldClass::Switch:
 		static_cast<LampSwitch *>(control)->setValue(h.ParameterValue<std::int32_t>(PanelSlot, parameter, ch) != 0);
 		break;
@@ -456,6 +469,8 @@ void BoardPanel::boardRemoved()
 
 void BoardPanel::TabStrip1_Change()
 {
+	if (TabStrip1 == nullptr)
+		return; // a panel of one page
 	const auto t = static_cast<std::int16_t>(TabStrip1->currentIndex() + 1);
 	if (t == CurrentTab)
 		return;
