@@ -7,14 +7,9 @@
 //   build/bin/bench_control [--benchmark_min_time=2]
 #include <automation/automation.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,8 +18,7 @@
 #include "panels/R2043Table.h"
 #include "planned_calls.h"
 #include "side_by_side.h"
-
-extern char **environ;
+#include "temporary_registry.h"
 
 namespace {
 
@@ -38,45 +32,9 @@ constexpr SHORT kChannel = 3;   // its first remote channel
 constexpr int kCallsPerRefresh = 280;
 constexpr double kTickSeconds = 1.0;
 
-// A registry of its own in a temporary XDG_CONFIG_HOME, with the module
-// registered by the regsvr tool; removed again at the end.
-class TemporaryRegistry
-{
-public:
-	TemporaryRegistry()
-	{
-		char pattern[] = "/tmp/voltaryx-bench-XXXXXX";
-		if (!mkdtemp(pattern))
-			throw std::runtime_error("cannot make a temporary folder");
-		folder_ = pattern;
-		setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-		const char *argv[] = {REGSVR_PATH, TENVOLT_MODULE_PATH, nullptr};
-		// Its report of success would land between the benchmark tables.
-		posix_spawn_file_actions_t quiet;
-		posix_spawn_file_actions_init(&quiet);
-		posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-		pid_t child = 0;
-		int status = 0;
-		const bool spawned = posix_spawn(&child, REGSVR_PATH, &quiet, nullptr, const_cast<char **>(argv), environ) == 0;
-		posix_spawn_file_actions_destroy(&quiet);
-		if (!spawned || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-			throw std::runtime_error("regsvr could not register " TENVOLT_MODULE_PATH);
-	}
-	~TemporaryRegistry()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(folder_, ignored);
-	}
-	TemporaryRegistry(const TemporaryRegistry &) = delete;
-	TemporaryRegistry &operator=(const TemporaryRegistry &) = delete;
-
-private:
-	std::string folder_;
-};
-
 struct World {
 	bench::CrateFixture crate;
-	TemporaryRegistry registry;
+	bench::TemporaryRegistry registry;
 	DispatchClient h;
 	DISPID get_crate_map = 0, channel_name = 0, parameter_property = 0, parameter_value = 0;
 	voltaryx::forms::PowerSupply panel_h; // the same control, as the panels call it
