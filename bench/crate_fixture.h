@@ -21,9 +21,10 @@ inline const cratesim::Credentials kCredentials{"bench", "round-trip"};
 class CrateFixture
 {
 public:
-	CrateFixture() : crate_(cratesim::builtin_crate(), kCredentials)
+	// On `loopback_range` for a benchmark that runs beside the others.
+	explicit CrateFixture(const char *loopback_range = kLoopbackRange) : crate_(cratesim::builtin_crate(), kCredentials)
 	{
-		crate_.start_in_range(kLoopbackRange);
+		crate_.start_in_range(loopback_range);
 		address_ = crate_.address();
 	}
 
@@ -37,8 +38,8 @@ public:
 		const std::string head = command + ":";
 		const auto requests = crate_.requests();
 		for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
-			if (std::string(it->begin(), it->begin() + std::min(head.size(), it->size())) == head)
-				return with_key(*it, key);
+			if (it->size() >= head.size() && std::string(it->begin(), it->begin() + head.size()) == head)
+				return WithKey(*it, key);
 		}
 		throw std::runtime_error("the crate received no " + command);
 	}
@@ -48,21 +49,22 @@ public:
 	{
 		std::vector<raw::Bytes> requests = crate_.requests();
 		for (raw::Bytes &request : requests)
-			request = with_key(request, key);
+			request = WithKey(request, key);
 		return requests;
 	}
 
-private:
-	// The 4 key bytes follow the command name and its ":".
-	static raw::Bytes with_key(raw::Bytes request, const raw::Bytes &key)
+	// `request` (any command but LOGIN) with its session key, the 4 bytes
+	// behind the command name and ':', replaced by `key`.
+	static raw::Bytes WithKey(raw::Bytes request, const raw::Bytes &key)
 	{
 		const auto colon = std::find(request.begin(), request.end(), ':');
-		if (request.end() - colon < 1 + static_cast<std::ptrdiff_t>(key.size()))
+		if (request.end() - colon <= static_cast<std::ptrdiff_t>(key.size()))
 			throw std::runtime_error("a request without a session key");
 		std::copy(key.begin(), key.end(), colon + 1);
 		return request;
 	}
 
+private:
 	cratesim::Emulator crate_;
 	std::string address_;
 };

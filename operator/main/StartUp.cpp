@@ -1,6 +1,10 @@
 #include "main/StartUp.h"
 
 #include "main/frmSplash.h"
+#include "panels/frmR2043.h"
+#include "panels/frmR4620.h"
+#include "panels/frmR4620E.h"
+#include "panels/frmR4810.h"
 
 namespace voltaryx::main {
 
@@ -29,6 +33,10 @@ WindowClasses programWindowClasses()
 		classes.addModel(QString::fromLatin1(model.model_code), QString::fromLatin1(model.window_class));
 
 	// The window classes built so far, one line each.
+	classes.addClass(QStringLiteral("frmR4810"), [](forms::PowerSupply &h) { return new panels::frmR4810(h); });
+	classes.addClass(QStringLiteral("frmR4620"), [](forms::PowerSupply &h) { return new panels::frmR4620(h); });
+	classes.addClass(QStringLiteral("frmR4620E"), [](forms::PowerSupply &h) { return new panels::frmR4620E(h); });
+	classes.addClass(QStringLiteral("frmR2043"), [](forms::PowerSupply &h) { return new panels::frmR2043(h); });
 	return classes;
 }
 

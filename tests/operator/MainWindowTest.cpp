@@ -2,6 +2,8 @@
 // as the operator drives them, against an emulated crate reached through the
 // real control. Set VOLTARYX_SCREENSHOTS to a folder to get pictures of the
 // windows.
+#include "PanelFixture.h"
+
 #include "forms/MsgBox.h"
 #include "forms/Settings.h"
 #include "main/Main.h"
@@ -9,6 +11,7 @@
 #include "main/frmAbout.h"
 #include "main/frmLogin.h"
 #include "main/frmSplash.h"
+#include "panels/frmR4810.h"
 
 #include <automation/automation.h>
 #include <cratesim/emulator.hpp>
@@ -121,6 +124,8 @@ private Q_SLOTS:
 	void connectShowsOnlyTheCrateSlots();
 	void pollFailureStopsThePoll();
 	void slotButtonRaisesAnOpenPanel();
+	void slotButtonOpensItsPanel_data();
+	void slotButtonOpensItsPanel();
 
 	void addressCheck_data();
 	void addressCheck();
@@ -379,6 +384,42 @@ void MainWindowTest::slotButtonRaisesAnOpenPanel()
 	main_->bSlot_Click(1);
 	main_->bSlot_Click(3);
 	QCOMPARE(TestPanel::created, 1);
+	QVERIFY(messages_.empty());
+}
+
+void MainWindowTest::slotButtonOpensItsPanel_data()
+{
+	QTest::addColumn<QString>("code");
+	QTest::addColumn<QString>("window");
+	for (const char *code : {"R4810", "R4811", "R4812", "R4813", "R4814", "R4815", "R4816", "R4817", "R4818"})
+		QTest::newRow(code) << QString::fromLatin1(code) << "frmR4810";
+	QTest::newRow("R4620") << "R4620"
+	                       << "frmR4620";
+	QTest::newRow("R4620E") << "R4620E"
+	                        << "frmR4620E";
+	QTest::newRow("R2043") << "R2043"
+	                       << "frmR2043";
+}
+
+void MainWindowTest::slotButtonOpensItsPanel()
+{
+	QFETCH(QString, code);
+	QFETCH(QString, window);
+	crate_->insert_board(0, cratesim::make_board(code.toStdString()));
+	connectToCrate();
+	main_->Timer1_Timer();
+	main_->bSlot_Click(0);
+	panels::BoardPanel *panel = nullptr;
+	for (forms::Form *form : forms::Form::loadedForms()) {
+		if (form->tag() == QStringLiteral("Mon0"))
+			panel = qobject_cast<panels::BoardPanel *>(form);
+	}
+	QVERIFY(panel != nullptr);
+	QCOMPARE(QString::fromLatin1(panel->metaObject()->className()), QStringLiteral("voltaryx::panels::") + window);
+	QCOMPARE(panel->windowTitle(), code + QStringLiteral(" - Channels monitor - Slot 0"));
+	panel->ChMon_Timer();
+	if (auto *r4810 = qobject_cast<panels::frmR4810 *>(panel))
+		QCOMPARE(r4810->txtChName[11]->text(), QStringLiteral("CH11"));
 	QVERIFY(messages_.empty());
 }
 
@@ -647,24 +688,7 @@ void MainWindowTest::aboutShowsTheVersion()
 // control registered in it.
 int main(int argc, char *argv[])
 {
-	QTemporaryDir config;
-	if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0)
-		return 2;
-	const char *path = TENVOLT_MODULE_PATH;
-	void *module = dlopen(path, RTLD_NOW);
-	auto registration =
-	    module ? reinterpret_cast<automation::DllRegisterServerFn>(dlsym(module, "DllRegisterServer")) : nullptr;
-	if (registration == nullptr || registration() != automation::S_OK) {
-		fprintf(stderr, "cannot register the control module %s\n", path);
-		return 2;
-	}
-	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-		qputenv("QT_QPA_PLATFORM", "offscreen");
-	QApplication app(argc, argv);
-	app.setQuitOnLastWindowClosed(false);
-	initProgram(app);
-	MainWindowTest test;
-	return QTest::qExec(&test, argc, argv);
+	return panel_fixture::runWindowTests<MainWindowTest>(argc, argv, [](QApplication &app) { initProgram(app); });
 }
 
 #include "MainWindowTest.moc"
