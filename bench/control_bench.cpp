@@ -60,9 +60,13 @@ struct World {
 		crate.crate().clear_requests();
 	}
 
-	// Records the requests of one refresh (see below) for their raw replay.
+	// Records the requests of one refresh (see below) for their raw replay;
+	// the first refresh, which also reads the crate map for its plan, is not
+	// the one recorded.
 	void record_refresh(int (*refresh)(const World &))
 	{
+		refresh(*this);
+		crate.crate().clear_requests();
 		refresh(*this);
 		refresh_requests = crate.requests_with_key(raw->key);
 		crate.crate().clear_requests();
