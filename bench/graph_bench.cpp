@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "side_by_side.h"
-#include "temporary_registration.h"
+#include "temporary_registry.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ void LongRun(World &w)
 int main(int argc, char **argv)
 {
 	try {
-		bench::TemporaryRegistration registration;
+		bench::TemporaryRegistry registry;
 		qputenv("QT_QPA_PLATFORM", "offscreen");
 		QApplication app(argc, argv);
 		voltaryx::plots::Lib::InitGlobals();

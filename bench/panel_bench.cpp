@@ -9,7 +9,7 @@
 #include "panels/frmR4810.h"
 #include "planned_calls.h"
 #include "side_by_side.h"
-#include "temporary_registration.h"
+#include "temporary_registry.h"
 
 #include <automation/automation.h>
 #include <cratesim/emulator.hpp>
@@ -151,7 +151,7 @@ BENCHMARK(R4810WindowAgainstCalls)->ArgName("changing")->Arg(0)->Arg(1)->UseReal
 int main(int argc, char **argv)
 {
 	try {
-		bench::TemporaryRegistration registration;
+		bench::TemporaryRegistry registry;
 		if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
 			qputenv("QT_QPA_PLATFORM", "offscreen");
 		QApplication app(argc, argv);
