@@ -1,6 +1,7 @@
 #include "main/StartUp.h"
 
 #include "main/frmSplash.h"
+#include "panels/frmR4810.h"
 
 namespace voltaryx::main {
 
@@ -29,6 +30,7 @@ WindowClasses programWindowClasses()
 		classes.addModel(QString::fromLatin1(model.model_code), QString::fromLatin1(model.window_class));
 
 	// The window classes built so far, one line each.
+	classes.addClass(QStringLiteral("frmR4810"), [](forms::PowerSupply &h) { return new panels::frmR4810(h); });
 	return classes;
 }
 

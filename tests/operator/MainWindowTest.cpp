@@ -2,6 +2,8 @@
 // as the operator drives them, against an emulated crate reached through the
 // real control. Set VOLTARYX_SCREENSHOTS to a folder to get pictures of the
 // windows.
+#include "PanelFixture.h"
+
 #include "forms/MsgBox.h"
 #include "forms/Settings.h"
 #include "main/Main.h"
@@ -646,24 +648,7 @@ void MainWindowTest::aboutShowsTheVersion()
 // control registered in it.
 int main(int argc, char *argv[])
 {
-	QTemporaryDir config;
-	if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0)
-		return 2;
-	const char *path = TENVOLT_MODULE_PATH;
-	void *module = dlopen(path, RTLD_NOW);
-	auto registration =
-	    module ? reinterpret_cast<automation::DllRegisterServerFn>(dlsym(module, "DllRegisterServer")) : nullptr;
-	if (registration == nullptr || registration() != automation::S_OK) {
-		fprintf(stderr, "cannot register the control module %s\n", path);
-		return 2;
-	}
-	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-		qputenv("QT_QPA_PLATFORM", "offscreen");
-	QApplication app(argc, argv);
-	app.setQuitOnLastWindowClosed(false);
-	initProgram(app);
-	MainWindowTest test;
-	return QTest::qExec(&test, argc, argv);
+	return panel_fixture::runWindowTests<MainWindowTest>(argc, argv, [](QApplication &app) { initProgram(app); });
 }
 
 #include "MainWindowTest.moc"

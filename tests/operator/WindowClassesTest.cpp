@@ -1,6 +1,6 @@
 // The window-class table that the program's start-up gives the main window.
-#include "main/StartUp.h"
 #include "main/WindowClasses.h"
+#include "main/StartUp.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using namespace voltaryx::main;
 namespace {
 
 // The window classes built so far; each new window class adds its name here.
-const QStringList kBuiltClasses{};
+const QStringList kBuiltClasses{"frmR4810"};
 
 // The design's window classes that the main window creates.
 const QStringList kDesignClasses{"frmR4311", "frmR2043", "frmR4810", "frmR4620", "frmR4620E", "frmGraph"};
@@ -21,10 +21,10 @@ TEST(WindowClasses, ProgramTableServesTheThirteenModelCodes)
 {
 	const WindowClasses classes = programWindowClasses();
 	const std::map<QString, QString> expected = {
-		{"R4311", "frmR4311"}, {"R2043", "frmR2043"}, {"R4810", "frmR4810"},   {"R4811", "frmR4810"},
-		{"R4812", "frmR4810"}, {"R4813", "frmR4810"}, {"R4814", "frmR4810"},   {"R4815", "frmR4810"},
-		{"R4816", "frmR4810"}, {"R4817", "frmR4810"}, {"R4818", "frmR4810"},   {"R4620E", "frmR4620E"},
-		{"R4620", "frmR4620"},
+	    {"R4311", "frmR4311"}, {"R2043", "frmR2043"}, {"R4810", "frmR4810"}, {"R4811", "frmR4810"},
+	    {"R4812", "frmR4810"}, {"R4813", "frmR4810"}, {"R4814", "frmR4810"}, {"R4815", "frmR4810"},
+	    {"R4816", "frmR4810"}, {"R4817", "frmR4810"}, {"R4818", "frmR4810"}, {"R4620E", "frmR4620E"},
+	    {"R4620", "frmR4620"},
 	};
 	EXPECT_EQ(classes.modelCodes().size(), 13);
 	for (const auto &[code, window_class] : expected) {

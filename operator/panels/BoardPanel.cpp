@@ -1,0 +1,523 @@
+#include "panels/BoardPanel.h"
+
+#include "forms/Failure.h"
+#include "forms/MsgBox.h"
+#include "forms/Twips.h"
+#include "panels/FieldRules.h"
+#include "plots/Lib.h"
+#include "widgets/LampSwitch.h"
+#include "widgets/NumericField.h"
+#include "widgets/OleColor.h"
+#include "widgets/SlideGauge.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace voltaryx::panels {
+namespace {
+
+using widgets::LampSwitch;
+using widgets::NumericField;
+
+QString text(const char *utf8)
+{
+	return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+const QString kExp = QStringLiteral("Exp");
+// Set on a name box once a refresh has filled it.
+constexpr char kShowsChannelName[] = "voltaryx_shows_channel_name";
+
+void setBackColour(QWidget *widget, widgets::OleColor back)
+{
+	QPalette colours = widget->palette();
+	colours.setColor(QPalette::Window, widgets::toQColor(back, colours));
+	widget->setPalette(colours);
+}
+
+void setColours(QWidget *widget, widgets::OleColor back, widgets::OleColor fore)
+{
+	setBackColour(widget, back);
+	QPalette colours = widget->palette();
+	colours.setColor(QPalette::WindowText, widgets::toQColor(fore, colours));
+	widget->setPalette(colours);
+}
+
+QLabel *makeStatusLabel(QWidget *parent)
+{
+	auto *label = new QLabel(parent);
+	label->setAlignment(Qt::AlignCenter);
+	label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+	label->setAutoFillBackground(true);
+	return label;
+}
+
+} // namespace
+
+QFont panelFont()
+{
+	// A narrow face from fonts-liberation (scripts/setup) at 11 pixels, about
+	// 8 points: "2.99999 mA" fits a 915-twip field and "1499.5 uA" a 735-twip
+	// one. The layout is in 96-dpi pixels (twips), so the size is too.
+	QFont font;
+	font.setFamilies({QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed")});
+	font.setPixelSize(11);
+	return font;
+}
+
+HeadingLabel::HeadingLabel(const QString &text, bool clickable, QWidget *parent)
+    : QLabel(text, parent), clickable_(clickable)
+{
+	setAlignment(Qt::AlignCenter);
+	if (clickable) {
+		setCursor(Qt::PointingHandCursor);
+		setAutoFillBackground(true);
+		setBackColour(this, kClickableHeadingColor);
+	}
+}
+
+void HeadingLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+	QLabel::mouseReleaseEvent(event);
+	if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+		Q_EMIT Click();
+}
+
+BoardPanel::BoardPanel(forms::PowerSupply &h, const PanelSpec &spec, QWidget *parent)
+    : forms::Form(parent), h(h), spec_(spec)
+{
+	setFont(panelFont());
+	setWindowTitle(QStringLiteral(" "));
+	setClientSize(spec_.clientWidth, spec_.clientHeight);
+	if (spec_.fixedFrame)
+		setFixedSize(size());
+	buildFrames();
+	buildColumns();
+	buildBoardFields();
+	buildHeadings();
+	buildTabStrip();
+	ChMon.setInterval(1000);
+	connect(&ChMon, &QTimer::timeout, this, &BoardPanel::ChMon_Timer);
+}
+
+BoardPanel::~BoardPanel()
+{
+	// The controls outlive the columns: a field that loses the focus while
+	// the window goes commits, and that must not reach a write handler.
+	for (const ChannelColumn &column : columns_) {
+		for (QWidget *element : column.elements) {
+			if (element)
+				element->disconnect(this);
+		}
+	}
+}
+
+// ---- building the window from the table ----
+
+void BoardPanel::buildFrames()
+{
+	frames_[QString()] = client();
+	for (const FrameSpec &spec : spec_.frames) {
+		QWidget *parent = frame(spec.parent);
+		QWidget *container = spec.caption ? new QGroupBox(text(spec.caption), parent) : new QWidget(parent);
+		container->setObjectName(text(spec.name));
+		container->setGeometry(forms::twipsRect(spec.left, spec.top, spec.width, spec.height));
+		container->setVisible(spec.page != Page::More);
+		frames_[text(spec.name)] = container;
+	}
+}
+
+void BoardPanel::buildColumns()
+{
+	for (ElementArray &array : refreshOrder(spec_))
+		columns_.emplace_back(std::move(array));
+	// From here on columns_ keeps its size: the write handlers hold indices into it.
+	for (std::size_t at = 0; at < columns_.size(); ++at) {
+		for (int element = 0; element < columns_[at].count(); ++element)
+			columns_[at].elements.push_back(makeElement(at, element));
+	}
+}
+
+QWidget *BoardPanel::makeElement(std::size_t at, int element)
+{
+	const ChannelColumn &column = columns_[at];
+	const ColumnSpec *run = column.runOf(element);
+	if (run == nullptr)
+		return nullptr;
+	const FrameSpec *place = nullptr;
+	for (const FrameSpec &spec : spec_.frames) {
+		if (text(spec.name) == text(run->frame))
+			place = &spec;
+	}
+	const int first_row_top = place ? place->firstRowTop : spec_.firstRowTop;
+	const int channel = element + run->elementOffset;
+	QWidget *parent = frame(run->frame);
+	QWidget *control = nullptr;
+	switch (run->field) {
+	case FieldClass::Name: {
+		auto *box = new QLineEdit(QStringLiteral("Text1"), parent);
+		box->setCursorPosition(0);
+		control = box;
+		break;
+	}
+	case FieldClass::Switch: {
+		auto *button = new LampSwitch(LampSwitch::Kind::Switch, parent);
+		button->setTexts(text(run->onText), text(run->offText));
+		button->setIndex(element);
+		control = button;
+		break;
+	}
+	case FieldClass::PrefixedSet:
+	case FieldClass::PlainNumber:
+	case FieldClass::Monitored: {
+		const auto mode =
+		    run->field == FieldClass::Monitored ? NumericField::Mode::Indicator : NumericField::Mode::Editable;
+		auto *field = new NumericField(mode, parent);
+		field->setFormat(text(run->format));
+		field->setIndex(element);
+		control = field;
+		break;
+	}
+	case FieldClass::Status: control = makeStatusLabel(parent); break;
+	}
+	control->setObjectName(column.control());
+	control->setGeometry(forms::twipsRect(run->left, first_row_top + kRowPitch * (channel - run->firstChannel),
+	                                      run->width, run->height));
+	connectWrite(at, element, control);
+	return control;
+}
+
+void BoardPanel::connectWrite(std::size_t at, int element, QWidget *control)
+{
+	switch (columns_[at].field()) {
+	case FieldClass::Name:
+		setValidateHandler(control, [this, at, element] { writeName(columns_[at], element); });
+		break;
+	case FieldClass::Switch:
+		connect(static_cast<LampSwitch *>(control), &LampSwitch::ValueChange, this,
+		        [this, at](int Index, bool Value) { writeSwitch(columns_[at], Index, Value); });
+		break;
+	case FieldClass::PrefixedSet:
+	case FieldClass::PlainNumber:
+		connect(static_cast<NumericField *>(control), &NumericField::ValueChange, this,
+		        [this, at](int Index, double Value) { writeNumber(columns_[at], Index, Value); });
+		break;
+	case FieldClass::Monitored:
+	case FieldClass::Status: break;
+	}
+}
+
+void BoardPanel::buildBoardFields()
+{
+	for (const BoardFieldSpec &spec : spec_.boardFields) {
+		QWidget *parent = frame(spec.frame);
+		QWidget *control = nullptr;
+		switch (spec.kind) {
+		case BoardFieldKind::Value: {
+			auto *field = new NumericField(NumericField::Mode::Indicator, parent);
+			field->setFormat(text(spec.format));
+			control = field;
+			break;
+		}
+		case BoardFieldKind::StatusText: {
+			auto *label = new QLabel(parent);
+			label->setAlignment(Qt::AlignCenter);
+			label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+			control = label;
+			break;
+		}
+		case BoardFieldKind::Slide: {
+			const auto orientation = spec.height > spec.width ? Qt::Vertical : Qt::Horizontal;
+			auto *slide = new widgets::SlideGauge(orientation, parent);
+			slide->setCaption(text(spec.caption));
+			control = slide;
+			if (text(spec.control) == QStringLiteral("Temp"))
+				Temp = slide;
+			break;
+		}
+		}
+		control->setObjectName(text(spec.control));
+		control->setGeometry(forms::twipsRect(spec.left, spec.top, spec.width, spec.height));
+		board_fields_.push_back(control);
+	}
+}
+
+void BoardPanel::buildHeadings()
+{
+	const auto add = [this](const char *name, const char *caption, QWidget *parent, const QRect &place,
+	                        bool clickable) {
+		auto *label = new HeadingLabel(text(caption), clickable, parent);
+		label->setObjectName(text(name));
+		label->setGeometry(place);
+		headings_[text(name)] = label;
+	};
+	for (const ColumnSpec &run : spec_.columns) {
+		if (run.heading == nullptr)
+			continue;
+		int top = spec_.headingTop;
+		for (const FrameSpec &spec : spec_.frames) {
+			if (text(spec.name) == text(run.frame))
+				top = spec.headingTop;
+		}
+		add(run.heading, run.headingText, frame(run.frame),
+		    forms::twipsRect(run.left, top, run.width, kHeadingHeight), run.headingClickable);
+	}
+	for (const HeadingSpec &spec : spec_.headings)
+		add(spec.name, spec.text, frame(spec.frame), forms::twipsRect(spec.left, spec.top, spec.width, spec.height),
+		    false);
+	for (const ShapeSpec &spec : spec_.shapes) {
+		auto *shape = new QFrame(frame(spec.frame));
+		shape->setObjectName(text(spec.name));
+		shape->setFrameStyle(QFrame::Box | QFrame::Plain);
+		shape->setGeometry(forms::twipsRect(spec.left, spec.top, spec.width, spec.height));
+		shape->lower();
+	}
+}
+
+void BoardPanel::buildTabStrip()
+{
+	if (!spec_.tabStrip)
+		return;
+	const RectSpec &place = *spec_.tabStrip;
+	TabStrip1 = new QTabBar(client());
+	TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+	TabStrip1->addTab(QStringLiteral("Page 1"));
+	TabStrip1->addTab(QStringLiteral("Page 2"));
+	TabStrip1->setExpanding(true);
+	TabStrip1->setDrawBase(false);
+	TabStrip1->setUsesScrollButtons(false);
+	// Both tabs side by side in the strip's design width.
+	TabStrip1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 1px 4px; border: 1px solid palette(mid); "
+	                                        "background: palette(button); }"
+	                                        "QTabBar::tab:selected { background: palette(base); border-bottom: none; }"));
+	TabStrip1->setGeometry(forms::twipsRect(place.left, place.top, place.width, place.height));
+	connect(TabStrip1, &QTabBar::currentChanged, this, &BoardPanel::TabStrip1_Change);
+}
+
+std::vector<QWidget *> BoardPanel::elementsOf(const char *control) const
+{
+	for (const ChannelColumn &column : columns_) {
+		if (column.control() == text(control))
+			return column.elements;
+	}
+	return {};
+}
+
+QWidget *BoardPanel::boardFieldOf(const char *control) const
+{
+	for (std::size_t i = 0; i < board_fields_.size(); ++i) {
+		if (text(spec_.boardFields[i].control) == text(control))
+			return board_fields_[i];
+	}
+	return nullptr;
+}
+
+QWidget *BoardPanel::frame(const char *name) const
+{
+	const auto found = frames_.find(text(name));
+	return found == frames_.end() ? nullptr : found->second;
+}
+
+HeadingLabel *BoardPanel::heading(const char *name) const
+{
+	const auto found = headings_.find(text(name));
+	return found == headings_.end() ? nullptr : found->second;
+}
+
+// ---- life ----
+
+void BoardPanel::Form_Load()
+{
+	ForceRefresh = true;
+	CurrentTab = 1;
+	ChMon.start();
+}
+
+void BoardPanel::Form_Activate()
+{
+	if (const std::optional<std::int16_t> slot = slotFromTag(tag()))
+		PanelSlot = *slot;
+	try {
+		const QString temp = QStringLiteral("Temp");
+		const auto minimum = h.ParameterProperty<float>(PanelSlot, temp, QStringLiteral("Minval"));
+		const auto maximum = h.ParameterProperty<float>(PanelSlot, temp, QStringLiteral("Maxval"));
+		Temp->setMinimum(minimum);
+		Temp->setMaximum(maximum);
+	} catch (const std::exception &) {
+		// The axis keeps its range; a lost link shows at the next refresh.
+	}
+}
+
+void BoardPanel::closeEvent(QCloseEvent *event)
+{
+	forms::Form::closeEvent(event);
+	if (event->isAccepted())
+		ChMon.stop();
+}
+
+// ---- the refresh ----
+
+void BoardPanel::ChMon_Timer()
+{
+	try {
+		const forms::CrateMap map = h.GetCrateMap({.NrOfChArray = true, .ModelArray = true});
+		if (PanelSlot < 0 || PanelSlot >= map.ModelArray.size())
+			throw std::out_of_range("the slot lies outside the crate map");
+		if (map.ModelArray[PanelSlot].isEmpty()) {
+			boardRemoved();
+			return;
+		}
+		const int channels = map.NrOfChArray.at(static_cast<std::size_t>(PanelSlot));
+		for (std::size_t i = 0; i < board_fields_.size(); ++i)
+			refreshBoardField(spec_.boardFields[i], board_fields_[i]);
+		forEachChannelField(columns_, spec_.rows, channels, [this](int ch, const ChannelColumn &column, int element) {
+			refreshField(column, element, static_cast<std::int16_t>(ch));
+		});
+		ForceRefresh = false;
+	} catch (const std::exception &) {
+		boardRemoved();
+	}
+}
+
+void BoardPanel::refreshBoardField(const BoardFieldSpec &field, QWidget *control)
+{
+	const QString parameter = text(field.parameter);
+	switch (field.kind) {
+	case BoardFieldKind::Value:
+		static_cast<NumericField *>(control)->setValue(h.ParameterValue<float>(PanelSlot, parameter));
+		break;
+	case BoardFieldKind::StatusText:
+		static_cast<QLabel *>(control)->setText(
+		    plots::Lib::BdStatusText(h.ParameterValue<std::int32_t>(PanelSlot, parameter)));
+		break;
+	case BoardFieldKind::Slide:
+		static_cast<widgets::SlideGauge *>(control)->setValue(h.ParameterValue<float>(PanelSlot, parameter));
+		break;
+	}
+}
+
+void BoardPanel::refreshField(const ChannelColumn &column, int element, std::int16_t ch)
+{
+	QWidget *control = column.elements[static_cast<std::size_t>(element)];
+	const FieldClass field = column.field();
+	if (isGuarded(field) && !ForceRefresh && isActiveControl(control))
+		return;
+	const QString &parameter = column.parameter();
+	switch (field) {
+	case FieldClass::Name:
+		static_cast<QLineEdit *>(control)->setText(h.ChannelName(PanelSlot, ch));
+		control->setProperty(kShowsChannelName, true);
+		break;
+	case FieldClass::Switch:
+		static_cast<LampSwitch *>(control)->setValue(h.ParameterValue<std::int32_t>(PanelSlot, parameter, ch) != 0);
+		break;
+	case FieldClass::PrefixedSet: {
+		auto *number = static_cast<NumericField *>(control);
+		const auto exponent = h.ParameterProperty<std::int16_t>(PanelSlot, parameter, kExp, ch);
+		number->setFormat(prefixedFormat(exponent, column.unit()));
+		number->setValue(h.ParameterValue<float>(PanelSlot, parameter, ch));
+		break;
+	}
+	case FieldClass::PlainNumber:
+		static_cast<NumericField *>(control)->setValue(h.ParameterValue<float>(PanelSlot, parameter, ch));
+		break;
+	case FieldClass::Monitored: {
+		const auto exponent = h.ParameterProperty<std::int16_t>(PanelSlot, parameter, kExp, ch);
+		const auto read = h.ParameterValue<float>(PanelSlot, parameter, ch);
+		static_cast<NumericField *>(control)->setValue(monitoredValue(read, exponent));
+		break;
+	}
+	case FieldClass::Status: {
+		const auto status = h.ParameterValue<std::int32_t>(PanelSlot, QStringLiteral("Status"), ch);
+		auto *label = static_cast<QLabel *>(control);
+		label->setText(plots::Lib::ChStatusText(status));
+		setColours(label, plots::Lib::StatusBackColor(status), plots::Lib::StatusForeColor(status));
+		break;
+	}
+	}
+}
+
+void BoardPanel::boardRemoved()
+{
+	ChMon.stop();
+	forms::MsgBox(this, QStringLiteral("Board removed."), QStringLiteral("Attention"), forms::MsgIcon::Critical);
+	close();
+}
+
+// ---- the page switch ----
+
+void BoardPanel::TabStrip1_Change()
+{
+	const auto t = static_cast<std::int16_t>(TabStrip1->currentIndex() + 1);
+	if (t == CurrentTab)
+		return;
+	CurrentTab = t;
+	std::vector<QWidget *> mains, mores;
+	for (const FrameSpec &spec : spec_.frames) {
+		if (spec.page == Page::Main)
+			mains.push_back(frame(spec.name));
+		else if (spec.page == Page::More)
+			mores.push_back(frame(spec.name));
+	}
+	for (std::size_t i = 0; i < mains.size() && i < mores.size(); ++i) {
+		mores[i]->setVisible(t == 2);
+		mains[i]->setVisible(t != 2);
+	}
+}
+
+// ---- the write path ----
+
+void BoardPanel::write(const QString &what, const std::function<void()> &call)
+{
+	try {
+		call();
+	} catch (const std::exception &failure) {
+		const bool running = ChMon.isActive();
+		ChMon.stop();
+		const QPointer<BoardPanel> self(this);
+		forms::ReportFailure(this, what, QStringLiteral("The panel shows what the crate reports at its next refresh."),
+		                     failure, QStringLiteral("Attention"), forms::MsgIcon::Exclamation);
+		if (self && running)
+			ChMon.start();
+	}
+}
+
+void BoardPanel::writeNumber(const ChannelColumn &column, int element, double value)
+{
+	const int ch = column.channelOf(element);
+	write(QStringLiteral("Writing %1 = %2 to channel %3 failed.").arg(column.parameter()).arg(value).arg(ch),
+	      [&] { h.setParameterValue(PanelSlot, column.parameter(), static_cast<std::int16_t>(ch), value); });
+}
+
+void BoardPanel::writeSwitch(const ChannelColumn &column, int element, bool on)
+{
+	const int ch = column.channelOf(element);
+	write(QStringLiteral("Switching %1 of channel %2 %3 failed.")
+	          .arg(column.parameter())
+	          .arg(ch)
+	          .arg(on ? QStringLiteral("on") : QStringLiteral("off")),
+	      [&] {
+		      h.setParameterValue(PanelSlot, column.parameter(), static_cast<std::int16_t>(ch),
+		                          static_cast<std::int16_t>(on ? 1 : 0));
+	      });
+}
+
+void BoardPanel::writeName(const ChannelColumn &column, int element)
+{
+	const int ch = column.channelOf(element);
+	const auto *box = static_cast<QLineEdit *>(column.elements[static_cast<std::size_t>(element)]);
+	// A box that still holds its design text, untouched, names no channel:
+	// passing through it before the first refresh must not rename the
+	// channel "Text1".
+	if (!box->property(kShowsChannelName).toBool() && !box->isModified())
+		return;
+	const QString name = box->text();
+	write(QStringLiteral("Writing the name \"%1\" of channel %2 failed.").arg(name).arg(ch),
+	      [&] { h.setChannelName(PanelSlot, static_cast<std::int16_t>(ch), name); });
+}
+
+} // namespace voltaryx::panels

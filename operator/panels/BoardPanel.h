@@ -1,0 +1,156 @@
+#ifndef VOLTARYX_PANELS_BOARDPANEL_H
+#define VOLTARYX_PANELS_BOARDPANEL_H
+
+#include "forms/Form.h"
+#include "forms/PowerSupply.h"
+#include "panels/ControlArray.h"
+#include "panels/PanelSpec.h"
+#include "panels/RefreshPlan.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QTabBar>
+#include <QTimer>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace voltaryx::widgets {
+class SlideGauge;
+}
+
+namespace voltaryx::panels {
+
+/* The font of the panels: a condensed face, so that every reading fits its field at the design layout. */
+QFont panelFont();
+
+/* A column heading or other label; one that reacts raises Click(). */
+class HeadingLabel : public QLabel
+{
+	Q_OBJECT
+
+public:
+	HeadingLabel(const QString &text, bool clickable, QWidget *parent);
+	bool clickable() const { return clickable_; }
+
+Q_SIGNALS:
+	void Click();
+
+protected:
+	void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+	bool clickable_;
+};
+
+/*
+ * The window of a board panel, built from its table (PanelSpec): one
+ * element array per channel column, the board-level fields, the frames and
+ * pages, the headings. It shows one board of the crate reached through the
+ * control `h`, refreshing every field once a second through ChMon, and
+ * writes what the operator edits.
+ *
+ * Life: Form_Load sets ForceRefresh and CurrentTab and starts ChMon; every
+ * activation reads PanelSlot from the tag and the axis of Temp. A refresh
+ * that finds the slot empty, or fails, stops ChMon, shows "Board removed."
+ * and closes the window. A write that the control refuses is reported while
+ * ChMon is paused; the panel stays open.
+ *
+ * A panel class passes its table and names its controls as members, taken
+ * from elements<>(), boardField<>(), frame() and heading().
+ */
+class BoardPanel : public forms::Form
+{
+	Q_OBJECT
+
+public:
+	BoardPanel(forms::PowerSupply &h, const PanelSpec &spec, QWidget *parent = nullptr);
+	~BoardPanel() override;
+
+	/* Drives the refresh: 1000 ms, running from load until the window closes. */
+	QTimer ChMon;
+	/* The board temperature; every panel has it. */
+	widgets::SlideGauge *Temp = nullptr;
+	/* The tabs "Page 1" and "Page 2"; null on a panel of one page. */
+	QTabBar *TabStrip1 = nullptr;
+
+	/* The refresh cycle, as ChMon runs it. */
+	void ChMon_Timer();
+	/* The page switch, as the tab strip runs it. */
+	void TabStrip1_Change();
+
+	const PanelSpec &spec() const { return spec_; }
+
+protected:
+	void Form_Load() override;
+	void Form_Activate() override;
+	void closeEvent(QCloseEvent *event) override;
+
+	/* The elements of a channel column (empty for a column the panel does not have). */
+	template <typename Control>
+	ControlArray<Control> elements(const char *control) const
+	{
+		std::vector<Control *> typed;
+		for (QWidget *element : elementsOf(control))
+			typed.push_back(qobject_cast<Control *>(element));
+		return ControlArray<Control>(std::move(typed));
+	}
+	/* A board-level field, or null. */
+	template <typename Control>
+	Control *boardField(const char *control) const
+	{
+		return qobject_cast<Control *>(boardFieldOf(control));
+	}
+	/* A frame of the table, the client area for "", or null. */
+	QWidget *frame(const char *name) const;
+	/* A heading by its name ("Label1", "Label4(5)"), or null. */
+	HeadingLabel *heading(const char *name) const;
+
+private:
+	// An element array of the table and the controls that are its elements.
+	struct ChannelColumn : ElementArray {
+		explicit ChannelColumn(ElementArray array) : ElementArray(std::move(array)) {}
+		std::vector<QWidget *> elements;
+	};
+
+	void buildFrames();
+	void buildColumns();
+	void buildBoardFields();
+	void buildHeadings();
+	void buildTabStrip();
+	QWidget *makeElement(std::size_t at, int element);
+	void connectWrite(std::size_t at, int element, QWidget *control);
+
+	std::vector<QWidget *> elementsOf(const char *control) const;
+	QWidget *boardFieldOf(const char *control) const;
+
+	void refreshBoardField(const BoardFieldSpec &field, QWidget *control);
+	void refreshField(const ChannelColumn &column, int element, std::int16_t channel);
+	void boardRemoved();
+
+	// Runs one write on the control; a refusal is reported while ChMon is paused.
+	void write(const QString &what, const std::function<void()> &call);
+	void writeNumber(const ChannelColumn &column, int element, double value);
+	void writeSwitch(const ChannelColumn &column, int element, bool on);
+	void writeName(const ChannelColumn &column, int element);
+
+	forms::PowerSupply &h;
+	const PanelSpec &spec_;
+
+	// The window state.
+	std::int16_t PanelSlot = 0;
+	bool ForceRefresh = false;
+	std::int16_t CurrentTab = 1;
+
+	std::map<QString, QWidget *> frames_;
+	std::vector<ChannelColumn> columns_; // in refresh order
+	std::vector<QWidget *> board_fields_; // as spec_.boardFields
+	std::map<QString, HeadingLabel *> headings_;
+};
+
+} // namespace voltaryx::panels
+
+#endif

@@ -1,0 +1,34 @@
+#include "panels/FieldRules.h"
+
+#include "plots/Lib.h"
+
+#include <cmath>
+
+namespace voltaryx::panels {
+
+bool isGuarded(FieldClass field)
+{
+	return field == FieldClass::Name || field == FieldClass::PrefixedSet || field == FieldClass::PlainNumber;
+}
+
+QString prefixedFormat(std::int16_t exponent, const QString &unit)
+{
+	return QStringLiteral(" \"") + plots::Lib::ExpPrefix(exponent) + unit + u'"';
+}
+
+float monitoredValue(float read, std::int16_t exponent)
+{
+	const auto factor = static_cast<float>(std::pow(10.0, exponent));
+	return read * factor;
+}
+
+std::optional<std::int16_t> slotFromTag(const QString &tag)
+{
+	bool ok = false;
+	const short slot = tag.mid(3).trimmed().toShort(&ok);
+	if (!ok)
+		return std::nullopt;
+	return slot;
+}
+
+} // namespace voltaryx::panels

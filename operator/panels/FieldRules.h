@@ -1,0 +1,31 @@
+#ifndef VOLTARYX_PANELS_FIELDRULES_H
+#define VOLTARYX_PANELS_FIELDRULES_H
+
+#include "panels/PanelSpec.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace voltaryx::panels {
+
+/* Whether the refresh leaves a field of this class alone while it is the active control. */
+bool isGuarded(FieldClass field);
+
+/*
+ * The format text of a prefixed set value: a blank, then the prefix of
+ * `exponent` and the unit in double quotes (3 and "V" give ` "kV"`; an
+ * exponent without a prefix gives the bare unit, ` "V"`).
+ */
+QString prefixedFormat(std::int16_t exponent, const QString &unit);
+
+/* A monitored value in base units: `read` times 10 to `exponent`, a single-precision product. */
+float monitoredValue(float read, std::int16_t exponent);
+
+/* The slot of a panel tag ("Mon" and the slot number), or none when the rest is no 16-bit number. */
+std::optional<std::int16_t> slotFromTag(const QString &tag);
+
+} // namespace voltaryx::panels
+
+#endif
