@@ -85,6 +85,9 @@ public:
 	const PanelSpec &spec() const { return spec_; }
 
 protected:
+	/* The slot shown, as the last activation read it from the tag. */
+	std::int16_t panelSlot() const { return PanelSlot; }
+
 	void Form_Load() override;
 	void Form_Activate() override;
 	void closeEvent(QCloseEvent *event) override;
@@ -146,7 +149,7 @@ private:
 	std::int16_t CurrentTab = 1;
 
 	std::map<QString, QWidget *> frames_;
-	std::vector<ChannelColumn> columns_; // in refresh order
+	std::vector<ChannelColumn> columns_;  // in refresh order
 	std::vector<QWidget *> board_fields_; // as spec_.boardFields
 	std::map<QString, HeadingLabel *> headings_;
 };
