@@ -1,6 +1,7 @@
 #include "main/StartUp.h"
 
 #include "main/frmSplash.h"
+#include "panels/frmR4311.h"
 #include "panels/frmR4810.h"
 
 namespace voltaryx::main {
@@ -31,6 +32,7 @@ WindowClasses programWindowClasses()
 
 	// The window classes built so far, one line each.
 	classes.addClass(QStringLiteral("frmR4810"), [](forms::PowerSupply &h) { return new panels::frmR4810(h); });
+	classes.addClass(QStringLiteral("frmR4311"), [](forms::PowerSupply &h) { return new panels::frmR4311(h); });
 	return classes;
 }
 

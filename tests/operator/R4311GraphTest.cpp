@@ -1,20 +1,16 @@
 // The macro-channel graph window, driven against the emulated crate's R4311
-// through the real control. Each test stops the window's timer and ticks it
-// by hand, so that the crate log holds exactly the ticks it asked for.
-#include "R4311Fixture.h"
+// through the real control. Most tests stop the window's timer and tick it
+// by hand, so that the crate log holds exactly the ticks they asked for.
+#include "R4311Test.h"
 
-#include "forms/MsgBox.h"
 #include "plots/Lib.h"
-#include "plots/frmR4311Graph.h"
 
 #include <QPointer>
-#include <QTest>
 
 #include <cmath>
 
 using namespace voltaryx;
 using plots::frmR4311Graph;
-using r4311test::kSlot;
 
 namespace {
 
@@ -38,7 +34,7 @@ std::vector<int> expectedChannels(const std::vector<int> &sub_channels, int macr
 void setRaw(cratesim::Emulator &crate, int channel, const char *parameter, std::uint32_t raw)
 {
 	crate.edit([&](cratesim::Crate &c) {
-		c.slots[kSlot]->channels[static_cast<std::size_t>(channel)].params.find(parameter)->value = raw;
+		c.slots[kR4311Slot]->channels[static_cast<std::size_t>(channel)].params.find(parameter)->value = raw;
 	});
 }
 
@@ -55,71 +51,9 @@ cratesim::Fault fault(cratesim::FaultAction action)
 
 } // namespace
 
-class R4311GraphTest : public QObject
-{
-	Q_OBJECT
-
-private Q_SLOTS:
-	void init();
-	void cleanup();
-
-	void rules_data();
-	void rules();
-
-	void sampleReadsItsMacroChannel_data();
-	void sampleReadsItsMacroChannel();
-	void recheckAppendsAndRestarts_data();
-	void recheckAppendsAndRestarts();
-	void noPlotNoRequest();
-	void activationRereadsTheUnit_data();
-	void activationRereadsTheUnit();
-	void failedUnitReadKeepsTheAxis();
-	void failedSampleClosesOnce_data();
-	void failedSampleClosesOnce();
-	void failedChartCallKeepsThePlots();
-	void tooSmallKeepsTheChartSize_data();
-	void tooSmallKeepsTheChartSize();
-	void autoScaleFollowsItsBox();
-	void sevenLivePlots();
-
-private:
-	frmR4311Graph *open(int macro_channel, const QString &parameter);
-
-	std::unique_ptr<r4311test::Crate> crate_;
-	std::vector<forms::Message> messages_;
-};
-
-void R4311GraphTest::init()
-{
-	plots::Lib::InitGlobals();
-	messages_.clear();
-	forms::setMessageHook([this](const forms::Message &message) { messages_.push_back(message); });
-	crate_ = std::make_unique<r4311test::Crate>(cratesim::builtin_crate());
-}
-
-void R4311GraphTest::cleanup()
-{
-	r4311test::closeAllWindows();
-	crate_.reset();
-	forms::setMessageHook({});
-}
-
-frmR4311Graph *R4311GraphTest::open(int macro_channel, const QString &parameter)
-{
-	auto *graph = new frmR4311Graph(crate_->h());
-	graph->setCaption(QStringLiteral("R4311 graph under test"));
-	graph->setTag(plots::Lib::MakeGraphTag(kSlot, static_cast<std::int16_t>(macro_channel), parameter));
-	graph->Show();
-	if (!QTest::qWaitForWindowActive(graph))
-		qWarning("the graph window did not become active");
-	graph->Timer1.stop();
-	crate_->clear();
-	return graph;
-}
-
 // ---- Rules without a window ----
 
-void R4311GraphTest::rules_data()
+void R4311Test::rules_data()
 {
 	QTest::addColumn<QString>("got");
 	QTest::addColumn<QString>("expected");
@@ -144,7 +78,7 @@ void R4311GraphTest::rules_data()
 	QTest::newRow("too small keeps both") << size({100, 100}) << QStringLiteral("7000x4000");
 }
 
-void R4311GraphTest::rules()
+void R4311Test::rules()
 {
 	QFETCH(QString, got);
 	QFETCH(QString, expected);
@@ -153,7 +87,7 @@ void R4311GraphTest::rules()
 
 // ---- Sampling ----
 
-void R4311GraphTest::sampleReadsItsMacroChannel_data()
+void R4311Test::sampleReadsItsMacroChannel_data()
 {
 	QTest::addColumn<int>("macro");
 	QTest::addColumn<QString>("parameter");
@@ -164,25 +98,25 @@ void R4311GraphTest::sampleReadsItsMacroChannel_data()
 	QTest::newRow("IMon of macro channel 1") << 1 << QStringLiteral("IMon") << 1e-6;
 }
 
-void R4311GraphTest::sampleReadsItsMacroChannel()
+void R4311Test::sampleReadsItsMacroChannel()
 {
 	QFETCH(int, macro);
 	QFETCH(QString, parameter);
 	QFETCH(double, unit);
 
 	// Each channel its own reading: channel c reads 100 + c crate units.
-	const cratesim::Crate model = crate_->emulator().crate();
+	const cratesim::Crate model = crate_->crate().crate();
 	for (int ch = 0; ch < 14; ++ch) {
 		cratesim::Param p =
-		    *model.slots[kSlot]->channels[static_cast<std::size_t>(ch)].params.find(parameter.toStdString());
+		    *model.slots[kR4311Slot]->channels[static_cast<std::size_t>(ch)].params.find(parameter.toStdString());
 		p.set_scaled(100.0 + ch);
-		setRaw(crate_->emulator(), ch, parameter.toLatin1().constData(), p.value);
+		setRaw(crate_->crate(), ch, parameter.toLatin1().constData(), p.value);
 	}
-	frmR4311Graph *graph = open(macro, parameter);
+	frmR4311Graph *graph = openGraph(macro, parameter);
 	QCOMPARE(graph->tagChannel(), macro);
 	graph->Timer1_Timer();
 
-	QCOMPARE(crate_->channelReads(parameter), expectedChannels({0, 1, 2, 3, 4, 5, 6}, macro));
+	QCOMPARE(channelReads(parameter), expectedChannels({0, 1, 2, 3, 4, 5, 6}, macro));
 	QCOMPARE(graph->Grafico->plotCount(), 7);
 	for (int i = 0; i < 7; ++i) {
 		const std::vector<double> values = graph->Grafico->plot(i + 1)->values();
@@ -191,21 +125,21 @@ void R4311GraphTest::sampleReadsItsMacroChannel()
 		const float expected = static_cast<float>(100 + i + 7 * macro) * static_cast<float>(unit);
 		QCOMPARE(static_cast<float>(values[0]), expected);
 	}
-	QVERIFY(messages_.empty());
-	QVERIFY(!crate_->anyWrite());
+	QVERIFY(crate_->messages.empty());
+	QVERIFY(!anyWrite());
 }
 
-void R4311GraphTest::recheckAppendsAndRestarts_data()
+void R4311Test::recheckAppendsAndRestarts_data()
 {
 	QTest::addColumn<int>("macro");
 	QTest::newRow("macro channel 0") << 0;
 	QTest::newRow("macro channel 1") << 1;
 }
 
-void R4311GraphTest::recheckAppendsAndRestarts()
+void R4311Test::recheckAppendsAndRestarts()
 {
 	QFETCH(int, macro);
-	frmR4311Graph *graph = open(macro, QStringLiteral("VMon"));
+	frmR4311Graph *graph = openGraph(macro, QStringLiteral("VMon"));
 	widgets::StripChart &chart = *graph->Grafico;
 	graph->Timer1_Timer();
 	graph->Timer1_Timer();
@@ -222,85 +156,86 @@ void R4311GraphTest::recheckAppendsAndRestarts()
 	for (int i = 1; i <= chart.plotCount(); ++i)
 		QVERIFY(chart.plot(i)->values().empty()); // every history starts again
 
-	crate_->clear();
+	crate_->crate().clear_requests();
 	graph->Timer1_Timer();
-	QCOMPARE(crate_->channelReads(QStringLiteral("VMon")), expectedChannels({0, 1, 3, 4, 5, 6, 2}, macro));
-	QVERIFY(messages_.empty());
+	QCOMPARE(channelReads(QStringLiteral("VMon")), expectedChannels({0, 1, 3, 4, 5, 6, 2}, macro));
+	QVERIFY(crate_->messages.empty());
 }
 
-void R4311GraphTest::noPlotNoRequest()
+void R4311Test::noPlotNoRequest()
 {
-	frmR4311Graph *graph = open(1, QStringLiteral("VMon"));
+	frmR4311Graph *graph = openGraph(1, QStringLiteral("VMon"));
 	for (QCheckBox *box : graph->chkCh)
 		box->click();
 	QCOMPARE(graph->Grafico->plotCount(), 0);
 	graph->Timer1_Timer();
 	graph->Timer1_Timer();
-	QVERIFY(crate_->emulator().requests().empty());
+	QVERIFY(crate_->crate().requests().empty());
 
 	graph->chkCh[4]->click();
 	graph->Timer1_Timer();
-	QCOMPARE(crate_->channelReads(QStringLiteral("VMon")), std::vector<int>{11});
-	QVERIFY(messages_.empty());
+	QCOMPARE(channelReads(QStringLiteral("VMon")), std::vector<int>{11});
+	QVERIFY(crate_->messages.empty());
 	QVERIFY(graph->isVisible());
 }
 
 // ---- Activation ----
 
-void R4311GraphTest::activationRereadsTheUnit_data()
+void R4311Test::activationRereadsTheUnit_data()
 {
 	QTest::addColumn<int>("macro");
 	QTest::newRow("macro channel 0") << 0;
 	QTest::newRow("macro channel 1") << 1;
 }
 
-void R4311GraphTest::activationRereadsTheUnit()
+void R4311Test::activationRereadsTheUnit()
 {
 	QFETCH(int, macro);
-	frmR4311Graph *graph = open(macro, QStringLiteral("VMon"));
+	frmR4311Graph *graph = openGraph(macro, QStringLiteral("VMon"));
 	widgets::StripChart::Axis *axis = graph->Grafico->axis(2);
 	QCOMPARE(axis->caption(), QStringLiteral("VMon"));
 	QCOMPARE(axis->format(), QStringLiteral(" k\"V\""));
 
 	// Channel 0 reports watts, the channels of macro channel 1 volts still:
 	// the axis follows channel 0 at the next activation.
-	crate_->emulator().edit(
-	    [](cratesim::Crate &c) { c.slots[kSlot]->channels[0].params.find("VMon")->desc.unit = cratesim::Unit::watt; });
-	crate_->h().GetCrateMap({.NrOfSlots = true}); // the control reads the new descriptors
+	crate_->crate().edit([](cratesim::Crate &c) {
+		c.slots[kR4311Slot]->channels[0].params.find("VMon")->desc.unit = cratesim::Unit::watt;
+	});
+	crate_->h.GetCrateMap({.NrOfSlots = true}); // the control reads the new descriptors
 	axis->setCaption(QStringLiteral("stale"));
-	QVERIFY(r4311test::activateAnotherWindow());
+	QVERIFY(activateAnotherWindow());
 	QCOMPARE(axis->caption(), QStringLiteral("stale"));
 	graph->activateWindow();
 	QVERIFY(QTest::qWaitForWindowActive(graph));
 	QCOMPARE(axis->caption(), QStringLiteral("VMon"));
 	QCOMPARE(axis->format(), QStringLiteral(" k\"W\""));
-	QVERIFY(messages_.empty());
+	QVERIFY(crate_->messages.empty());
 }
 
-void R4311GraphTest::failedUnitReadKeepsTheAxis()
+void R4311Test::failedUnitReadKeepsTheAxis()
 {
-	frmR4311Graph *graph = open(0, QStringLiteral("IMon"));
+	frmR4311Graph *graph = openGraph(0, QStringLiteral("IMon"));
 	widgets::StripChart::Axis *axis = graph->Grafico->axis(2);
 	QCOMPARE(axis->format(), QStringLiteral(" k\"A\""));
 
-	crate_->h().Disconnect();
-	QVERIFY(r4311test::activateAnotherWindow());
+	crate_->h.Disconnect();
+	QVERIFY(activateAnotherWindow());
 	graph->activateWindow();
 	QVERIFY(QTest::qWaitForWindowActive(graph));
 	QCOMPARE(axis->caption(), QStringLiteral("IMon"));
 	QCOMPARE(axis->format(), QStringLiteral(" k\"A\""));
-	QVERIFY(messages_.empty()); // not reported on its own ...
+	QVERIFY(crate_->messages.empty()); // not reported on its own ...
 
 	const QPointer<frmR4311Graph> watched(graph);
 	graph->Timer1_Timer(); // ... the next tick is
-	QCOMPARE(messages_.size(), std::size_t{1});
-	QCOMPARE(messages_[0].prompt, QStringLiteral("Board removed"));
+	QCOMPARE(crate_->messages.size(), std::size_t{1});
+	QCOMPARE(crate_->messages[0].prompt, QStringLiteral("Board removed"));
 	QTRY_VERIFY(watched.isNull());
 }
 
 // ---- Failures ----
 
-void R4311GraphTest::failedSampleClosesOnce_data()
+void R4311Test::failedSampleClosesOnce_data()
 {
 	QTest::addColumn<QString>("failure");
 	QTest::newRow("board pulled") << QStringLiteral("pulled");
@@ -309,34 +244,34 @@ void R4311GraphTest::failedSampleClosesOnce_data()
 	QTest::newRow("crate refuses the read") << QStringLiteral("refused");
 }
 
-void R4311GraphTest::failedSampleClosesOnce()
+void R4311Test::failedSampleClosesOnce()
 {
 	QFETCH(QString, failure);
-	frmR4311Graph *graph = open(1, QStringLiteral("VMon"));
+	frmR4311Graph *graph = openGraph(1, QStringLiteral("VMon"));
 	graph->Timer1.start();
 	if (failure == QLatin1String("pulled")) {
-		crate_->emulator().remove_board(kSlot);
+		crate_->crate().remove_board(kR4311Slot);
 	} else if (failure == QLatin1String("closed")) {
-		crate_->emulator().add_fault(fault(cratesim::FaultAction::close_before_reply));
+		crate_->crate().add_fault(fault(cratesim::FaultAction::close_before_reply));
 	} else if (failure == QLatin1String("disconnected")) {
-		crate_->h().Disconnect();
+		crate_->h.Disconnect();
 	} else {
-		crate_->emulator().add_fault(fault(cratesim::FaultAction::reply_with));
+		crate_->crate().add_fault(fault(cratesim::FaultAction::reply_with));
 	}
 	const QPointer<frmR4311Graph> watched(graph);
 	graph->Timer1_Timer();
 	QVERIFY(!graph->Timer1.isActive());
-	QCOMPARE(messages_.size(), std::size_t{1});
-	QCOMPARE(messages_[0].prompt, QStringLiteral("Board removed"));
-	QCOMPARE(messages_[0].title, QStringLiteral("Attention"));
-	QCOMPARE(messages_[0].icon, forms::MsgIcon::Critical);
+	QCOMPARE(crate_->messages.size(), std::size_t{1});
+	QCOMPARE(crate_->messages[0].prompt, QStringLiteral("Board removed"));
+	QCOMPARE(crate_->messages[0].title, QStringLiteral("Attention"));
+	QCOMPARE(crate_->messages[0].icon, forms::MsgIcon::Critical);
 	QTRY_VERIFY(watched.isNull());
-	QCOMPARE(messages_.size(), std::size_t{1});
+	QCOMPARE(crate_->messages.size(), std::size_t{1});
 }
 
-void R4311GraphTest::failedChartCallKeepsThePlots()
+void R4311Test::failedChartCallKeepsThePlots()
 {
-	frmR4311Graph *graph = open(0, QStringLiteral("VMon"));
+	frmR4311Graph *graph = openGraph(0, QStringLiteral("VMon"));
 	widgets::StripChart &chart = *graph->Grafico;
 	graph->Timer1_Timer();
 	// The chart no longer holds a plot named "3": hiding VVDC cannot remove it.
@@ -346,14 +281,14 @@ void R4311GraphTest::failedChartCallKeepsThePlots()
 	for (int i = 1; i <= 7; ++i)
 		QCOMPARE(chart.plot(i)->values().size(), std::size_t{1});
 	QVERIFY(graph->chkCh[3]->isChecked()); // the box shows what the chart holds
-	QCOMPARE(messages_.size(), std::size_t{1});
-	QVERIFY(messages_[0].prompt.contains(QStringLiteral("VVDC")));
+	QCOMPARE(crate_->messages.size(), std::size_t{1});
+	QVERIFY(crate_->messages[0].prompt.contains(QStringLiteral("VVDC")));
 	QVERIFY(graph->isVisible());
 }
 
 // ---- Layout ----
 
-void R4311GraphTest::tooSmallKeepsTheChartSize_data()
+void R4311Test::tooSmallKeepsTheChartSize_data()
 {
 	QTest::addColumn<QSize>("client"); // pixels
 	QTest::addColumn<bool>("keepsWidth");
@@ -365,12 +300,12 @@ void R4311GraphTest::tooSmallKeepsTheChartSize_data()
 	QTest::newRow("too small") << QSize(40, 20) << true << true;
 }
 
-void R4311GraphTest::tooSmallKeepsTheChartSize()
+void R4311Test::tooSmallKeepsTheChartSize()
 {
 	QFETCH(QSize, client);
 	QFETCH(bool, keepsWidth);
 	QFETCH(bool, keepsHeight);
-	frmR4311Graph *graph = open(0, QStringLiteral("VMon"));
+	frmR4311Graph *graph = openGraph(0, QStringLiteral("VMon"));
 	const QSize before = graph->Grafico->size();
 	const QPoint place = graph->Grafico->pos();
 	graph->resize(client);
@@ -383,9 +318,9 @@ void R4311GraphTest::tooSmallKeepsTheChartSize()
 	QCOMPARE(graph->Grafico->pos(), place);
 }
 
-void R4311GraphTest::autoScaleFollowsItsBox()
+void R4311Test::autoScaleFollowsItsBox()
 {
-	frmR4311Graph *graph = open(0, QStringLiteral("VMon"));
+	frmR4311Graph *graph = openGraph(0, QStringLiteral("VMon"));
 	widgets::StripChart::Axis *axis = graph->Grafico->axis(2);
 	QVERIFY(graph->chkAutoscale->isChecked());
 	QVERIFY(axis->autoScale());
@@ -399,35 +334,27 @@ void R4311GraphTest::autoScaleFollowsItsBox()
 // crate, each channel ramping to its own set value at its own rate. With
 // VOLTARYX_SCREENSHOTS set it runs 40 s, so that the ramps show, and keeps
 // its picture.
-void R4311GraphTest::sevenLivePlots()
+void R4311Test::sevenLivePlots()
 {
 	const bool picture = !qEnvironmentVariableIsEmpty("VOLTARYX_SCREENSHOTS");
 	const std::size_t ticks = picture ? 40 : 3;
-	crate_->emulator().set_simulation(true);
+	crate_->crate().set_simulation(true);
 	for (std::int16_t ch = 7; ch < 14; ++ch) {
-		crate_->h().setParameterValue(kSlot, QStringLiteral("RUp"), ch, 10.0 + 5.0 * (ch - 7));
-		crate_->h().setParameterValue(kSlot, QStringLiteral("V0Set"), ch, 200.0 + 150.0 * (ch - 7));
-		crate_->h().setParameterValue(kSlot, QStringLiteral("Pw"), ch, std::int16_t{1});
+		crate_->h.setParameterValue(kR4311Slot, QStringLiteral("RUp"), ch, 10.0 + 5.0 * (ch - 7));
+		crate_->h.setParameterValue(kR4311Slot, QStringLiteral("V0Set"), ch, 200.0 + 150.0 * (ch - 7));
+		crate_->h.setParameterValue(kR4311Slot, QStringLiteral("Pw"), ch, std::int16_t{1});
 	}
-	frmR4311Graph *graph = open(1, QStringLiteral("VMon"));
+	frmR4311Graph *graph = openGraph(1, QStringLiteral("VMon"));
 	graph->setCaption(QStringLiteral("R4311 - VMon - Macro Channel 1 - Slot 1"));
 	QCOMPARE(graph->Timer1.interval(), 1000);
 	graph->Timer1.start();
 	widgets::StripChart &chart = *graph->Grafico;
 	QTRY_VERIFY_WITH_TIMEOUT(chart.plot(7)->values().size() >= ticks, static_cast<int>(ticks + 5) * 1000);
 	graph->Timer1.stop();
-	QVERIFY(messages_.empty());
+	QVERIFY(crate_->messages.empty());
 	for (int i = 1; i <= 7; ++i) {
 		const std::vector<double> values = chart.plot(i)->values();
 		QVERIFY(values.back() > values.front()); // ramping up
 	}
-	r4311test::screenshot(graph, "frmR4311Graph");
+	panel_fixture::screenshot(graph, QStringLiteral("frmR4311Graph"));
 }
-
-int runR4311GraphTests(int argc, char *argv[])
-{
-	R4311GraphTest test;
-	return QTest::qExec(&test, argc, argv);
-}
-
-#include "R4311GraphTest.moc"
