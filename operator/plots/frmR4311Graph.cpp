@@ -54,7 +54,6 @@ frmR4311Graph::frmR4311Graph(forms::PowerSupply &h)
       Grafico(new widgets::StripChart(client())), h_(h)
 {
 	setWindowTitle(QStringLiteral("Graph"));
-	setClientSize(kClientWidth, kClientHeight);
 
 	for (int i = 0; i < SubChannelsPerMacroChannel; ++i) {
 		auto *box = new QCheckBox(QString::fromLatin1(kSubChannelCaptions[static_cast<std::size_t>(i)]), client());
@@ -71,7 +70,7 @@ frmR4311Graph::frmR4311Graph(forms::PowerSupply &h)
 	}
 
 	chkAutoscale->setObjectName(QStringLiteral("chkAutoscale"));
-	chkAutoscale->setGeometry(forms::twipsRect(60, 2820, 855, 375));
+	chkAutoscale->setGeometry(forms::twipsRect(kCheckLeft, 2820, 855, 375));
 	chkAutoscale->setChecked(true);
 	connect(chkAutoscale, &QCheckBox::toggled, this, &frmR4311Graph::chkAutoscale_Click);
 
@@ -84,6 +83,8 @@ frmR4311Graph::frmR4311Graph(forms::PowerSupply &h)
 
 	Timer1.setInterval(kSampleInterval);
 	connect(&Timer1, &QTimer::timeout, this, &frmR4311Graph::Timer1_Timer);
+	// Last: the resize rule needs the controls.
+	setClientSize(kClientWidth, kClientHeight);
 }
 
 void frmR4311Graph::Form_Load()
