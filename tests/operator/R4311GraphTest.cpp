@@ -259,8 +259,16 @@ void R4311Test::failedSampleClosesOnce()
 		crate_->crate().add_fault(fault(cratesim::FaultAction::reply_with));
 	}
 	const QPointer<frmR4311Graph> watched(graph);
+	bool sampling_while_shown = true;
+	bool open_while_shown = false;
+	crate_->on_message = [&](const forms::Message &) {
+		sampling_while_shown = graph->Timer1.isActive();
+		open_while_shown = graph->isVisible();
+	};
 	graph->Timer1_Timer();
-	QVERIFY(!graph->Timer1.isActive());
+	crate_->on_message = {};
+	QVERIFY(!sampling_while_shown); // stopped before the message
+	QVERIFY(open_while_shown);      // closed after it
 	QCOMPARE(crate_->messages.size(), std::size_t{1});
 	QCOMPARE(crate_->messages[0].prompt, QStringLiteral("Board removed"));
 	QCOMPARE(crate_->messages[0].title, QStringLiteral("Attention"));
