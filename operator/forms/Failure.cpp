@@ -4,13 +4,18 @@
 
 namespace voltaryx::forms {
 
-void ReportFailure(QWidget *owner, const QString &what, const QString &next, const std::exception &failure,
-                   const QString &title, MsgIcon icon)
+void LogFailure(QWidget *owner, const QString &what, const std::exception &failure)
 {
 	const QString window = owner ? owner->window()->windowTitle() : QString();
 	std::fprintf(stderr, "Voltaryx: %s%s%s (%s)\n", qUtf8Printable(window), window.isEmpty() ? "" : ": ",
 	             qUtf8Printable(what), failure.what());
 	std::fflush(stderr);
+}
+
+void ReportFailure(QWidget *owner, const QString &what, const QString &next, const std::exception &failure,
+                   const QString &title, MsgIcon icon)
+{
+	LogFailure(owner, what, failure);
 	MsgBox(owner, next.isEmpty() ? what : what + QStringLiteral("\n\n") + next, title, icon);
 }
 

@@ -21,6 +21,13 @@ namespace voltaryx::forms {
 void ReportFailure(QWidget *owner, const QString &what, const QString &next, const std::exception &failure,
                    const QString &title, MsgIcon icon);
 
+/*
+ * Writes the technical detail of a failure to standard error, once, with
+ * the owner's window title and what was being done: for the messages
+ * whose text is fixed ("Login failed.", "Board removed.").
+ */
+void LogFailure(QWidget *owner, const QString &what, const std::exception &failure);
+
 } // namespace voltaryx::forms
 
 #endif

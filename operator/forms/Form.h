@@ -1,7 +1,10 @@
 #ifndef VOLTARYX_FORMS_FORM_H
 #define VOLTARYX_FORMS_FORM_H
 
+#include "forms/Failure.h"
 #include "forms/MsgBox.h"
+
+#include <automation/client.h>
 
 #include <QAbstractButton>
 #include <QMainWindow>
@@ -111,9 +114,11 @@ private:
 
 /*
  * Runs an event handler and turns a failure that escapes it into a
- * message box (critical icon, the program's name as the title, the
- * failure's text), so that no exception unwinds through Qt's event loop.
- * Returns whether the handler completed.
+ * message box (critical icon, the program's name as the title), so that
+ * no exception unwinds through Qt's event loop. A failed call of the
+ * control is told in words (its technical text goes to standard error);
+ * any other failure shows its own text. Returns whether the handler
+ * completed.
  */
 template <typename Handler>
 bool Guarded(QWidget *owner, Handler &&handler)
@@ -121,6 +126,10 @@ bool Guarded(QWidget *owner, Handler &&handler)
 	try {
 		handler();
 		return true;
+	} catch (const automation::Error &failure) {
+		ReportFailure(owner, QStringLiteral("A request to the crate failed, so the last action was not completed."),
+		              QStringLiteral("Try it again; if it fails again, check the crate and its network link."), failure,
+		              QStringLiteral("Voltaryx"), MsgIcon::Critical);
 	} catch (const std::exception &failure) {
 		MsgBox(owner, QString::fromLocal8Bit(failure.what()), QStringLiteral("Voltaryx"), MsgIcon::Critical);
 	}

@@ -145,7 +145,8 @@ void frmLogin::cmdOK_Click()
 
 	try {
 		h_.Connect(txtUserName->text(), txtPassword->text(), hvTCPIP, address);
-	} catch (const std::exception &) {
+	} catch (const std::exception &failure) {
+		forms::LogFailure(this, QStringLiteral("Connecting to %1 as %2").arg(address, txtUserName->text()), failure);
 		forms::MsgBox(this, QStringLiteral("Login failed."), QStringLiteral("Connect ..."));
 		txtUserName->setFocus();
 		forms::SendKeys(txtUserName, QStringLiteral("{Home}+{End}"));

@@ -4,6 +4,8 @@
 #include "forms/Settings.h"
 #include "forms/Twips.h"
 
+#include <automation/client.h>
+
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -168,6 +170,13 @@ TEST(Form, GuardedHandlersReportFailuresInAMessage)
 	ASSERT_EQ(log.messages.size(), 2u);
 	EXPECT_EQ(log.messages[1].title, "IP Address");
 	EXPECT_EQ(log.messages[1].icon, MsgIcon::None);
+
+	// A failed control call is told in words; dispatch ids and status codes are not shown.
+	EXPECT_FALSE(Guarded(a, [] { throw automation::Error(automation::E_FAIL, "Invoke of dispatch id 13"); }));
+	ASSERT_EQ(log.messages.size(), 3u);
+	EXPECT_TRUE(log.messages[2].prompt.startsWith("A request to the crate failed"));
+	EXPECT_FALSE(log.messages[2].prompt.contains("dispatch"));
+	EXPECT_FALSE(log.messages[2].prompt.contains("E_FAIL"));
 	delete a;
 }
 

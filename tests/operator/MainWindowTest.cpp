@@ -350,6 +350,10 @@ void MainWindowTest::pollFailureStopsThePoll()
 	crate_->add_fault(refusal("GETFPOUT"));
 	main_->Timer1_Timer();
 	QCOMPARE(messages_.size(), std::size_t{1});
+	// In the operator's words: what failed and what to do, no dispatch ids.
+	QVERIFY(messages_[0].prompt.startsWith(QStringLiteral("Reading the front-panel outputs failed.")));
+	QVERIFY(messages_[0].prompt.contains(QStringLiteral("Disconnect")));
+	QVERIFY(!messages_[0].prompt.contains(QStringLiteral("dispatch")));
 	QVERIFY(!main_->Timer1.isActive());
 	QVERIFY(main_->isVisible());
 	// The program goes on: the operator can still disconnect.
@@ -521,6 +525,8 @@ void MainWindowTest::unreadableCrateClosesTheSession()
 		fillDialog(dialog, address_, QString::fromLatin1(kPassword));
 		dialog.cmdOK_Click();
 		QCOMPARE(messages_.size(), std::size_t{1});
+		QVERIFY(messages_[0].prompt.contains(QStringLiteral("reading the crate map failed")));
+		QVERIFY(!messages_[0].prompt.contains(QStringLiteral("dispatch")));
 		QVERIFY(dialog.isVisible());
 		QVERIFY(main_->bSlot[0]->isHidden());
 		QVERIFY(!main_->Timer1.isActive());
