@@ -2,7 +2,7 @@
 // registered in a temporary registry, made through the class loader by class
 // id and called late-bound by dispatch id.  One ParameterValue get against a
 // raw round trip of the same request bytes, and the 280 calls of one full
-// refresh of the R2043 panel against its one-second tick.
+// refresh of the R2043 panel (its call plan) against its one-second tick.
 //
 //   build/bin/bench_control [--benchmark_min_time=2]
 #include <automation/automation.h>
@@ -20,6 +20,8 @@
 #include <string>
 
 #include "crate_fixture.h"
+#include "panels/R2043Table.h"
+#include "planned_calls.h"
 #include "side_by_side.h"
 
 extern char **environ;
@@ -29,7 +31,6 @@ namespace {
 using automation::DispatchClient;
 using automation::DISPID;
 using automation::SHORT;
-using automation::Variant;
 
 constexpr const char *kClassId = "{4D77E5D3-5896-11D4-BE09-0050DA3660D5}";
 constexpr SHORT kPanelSlot = 5; // the built-in crate's R2043
@@ -78,10 +79,11 @@ struct World {
 	TemporaryRegistry registry;
 	DispatchClient h;
 	DISPID get_crate_map = 0, channel_name = 0, parameter_property = 0, parameter_value = 0;
+	voltaryx::forms::PowerSupply panel_h; // the same control, as the panels call it
 	std::unique_ptr<bench::RawSession> raw;
 	raw::Bytes request; // the control's GETCHPARAM, with the raw session's key
 
-	World() : h(DispatchClient::create(kClassId))
+	World() : h(DispatchClient::create(kClassId)), panel_h(h)
 	{
 		// A client looks the ids up once and then calls by id.
 		get_crate_map = h.id_of("GetCrateMap");
@@ -121,44 +123,15 @@ void ParameterValueGet(benchmark::State &state)
 }
 BENCHMARK(ParameterValueGet)->UseRealTime();
 
-// One refresh of the R2043 panel with no field skipped, in the panel's order.
+// One refresh of the R2043 panel with no field skipped: the calls of the
+// panel's plan, taken from its table, on the façade the panel uses.
 int RefreshR2043Panel(const World &w)
 {
-	int calls = 0;
-	const auto value = [&](const char *param, SHORT ch) {
-		benchmark::DoNotOptimize(w.h.get(w.parameter_value, {kPanelSlot, param, ch}));
-		++calls;
-	};
-	const auto exponent = [&](const char *param, SHORT ch) {
-		benchmark::DoNotOptimize(automation::to_short(w.h.get(w.parameter_property, {kPanelSlot, param, "Exp", ch})));
-		++calls;
-	};
-	Variant channels, models;
-	w.h.call(w.get_crate_map, {automation::missing, automation::out(channels), automation::out(models)});
-	++calls;
-	const auto n = static_cast<SHORT>(automation::to_shorts(channels).at(kPanelSlot));
-	benchmark::DoNotOptimize(w.h.get(w.parameter_value, {kPanelSlot, "Temp"}));
-	++calls;
-	for (SHORT ch = 0; ch < n; ++ch) {
-		benchmark::DoNotOptimize(w.h.get(w.channel_name, {kPanelSlot, ch}));
-		++calls;
-		value("Pw", ch);
-		if (ch != 2)
-			value("Status", ch);
-		if (ch < 3)
-			continue;
-		for (const char *param : {"V0Set", "I0Set", "SVMax"}) {
-			exponent(param, ch);
-			value(param, ch);
-		}
-		for (const char *param : {"VMon", "IMon"}) {
-			exponent(param, ch);
-			value(param, ch);
-		}
-		value("RUp", ch);
-		value("RDWn", ch);
-	}
-	return calls;
+	static const voltaryx::panels::RefreshPlan plan = [&w] {
+		const auto map = w.panel_h.GetCrateMap({.NrOfChArray = true});
+		return voltaryx::panels::planRefresh(voltaryx::panels::r2043Table(), map.NrOfChArray.at(kPanelSlot));
+	}();
+	return bench::RunPlan(w.panel_h, kPanelSlot, plan);
 }
 
 void R2043PanelRefresh(benchmark::State &state)

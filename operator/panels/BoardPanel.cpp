@@ -41,9 +41,13 @@ void setBackColour(QWidget *widget, widgets::OleColor back)
 
 void setColours(QWidget *widget, widgets::OleColor back, widgets::OleColor fore)
 {
-	setBackColour(widget, back);
 	QPalette colours = widget->palette();
-	colours.setColor(QPalette::WindowText, widgets::toQColor(fore, colours));
+	const QColor window = widgets::toQColor(back, colours);
+	const QColor text = widgets::toQColor(fore, colours);
+	if (colours.color(QPalette::Window) == window && colours.color(QPalette::WindowText) == text)
+		return; // no repaint for the same colours
+	colours.setColor(QPalette::Window, window);
+	colours.setColor(QPalette::WindowText, text);
 	widget->setPalette(colours);
 }
 
@@ -93,8 +97,11 @@ BoardPanel::BoardPanel(forms::PowerSupply &h, const PanelSpec &spec, QWidget *pa
 	setFont(panelFont());
 	setWindowTitle(QStringLiteral(" "));
 	setClientSize(spec_.clientWidth, spec_.clientHeight);
-	if (spec_.fixedFrame)
+	if (spec_.fixedFrame) {
+		setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+		setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 		setFixedSize(size());
+	}
 	buildFrames();
 	buildColumns();
 	buildBoardFields();
@@ -148,11 +155,7 @@ QWidget *BoardPanel::makeElement(std::size_t at, int element)
 	const ColumnSpec *run = column.runOf(element);
 	if (run == nullptr)
 		return nullptr;
-	const FrameSpec *place = nullptr;
-	for (const FrameSpec &spec : spec_.frames) {
-		if (text(spec.name) == text(run->frame))
-			place = &spec;
-	}
+	const FrameSpec *place = frameSpec(run->frame);
 	const int first_row_top = place ? place->firstRowTop : spec_.firstRowTop;
 	const int channel = element + run->elementOffset;
 	QWidget *parent = frame(run->frame);
@@ -258,13 +261,10 @@ void BoardPanel::buildHeadings()
 	for (const ColumnSpec &run : spec_.columns) {
 		if (run.heading == nullptr)
 			continue;
-		int top = spec_.headingTop;
-		for (const FrameSpec &spec : spec_.frames) {
-			if (text(spec.name) == text(run.frame))
-				top = spec.headingTop;
-		}
-		add(run.heading, run.headingText, frame(run.frame),
-		    forms::twipsRect(run.left, top, run.width, kHeadingHeight), run.headingClickable);
+		const FrameSpec *place = frameSpec(run.frame);
+		const int top = place ? place->headingTop : spec_.headingTop;
+		add(run.heading, run.headingText, frame(run.frame), forms::twipsRect(run.left, top, run.width, kHeadingHeight),
+		    run.headingClickable);
 	}
 	for (const HeadingSpec &spec : spec_.headings)
 		add(spec.name, spec.text, frame(spec.frame), forms::twipsRect(spec.left, spec.top, spec.width, spec.height),
@@ -291,9 +291,10 @@ void BoardPanel::buildTabStrip()
 	TabStrip1->setDrawBase(false);
 	TabStrip1->setUsesScrollButtons(false);
 	// Both tabs side by side in the strip's design width.
-	TabStrip1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 1px 4px; border: 1px solid palette(mid); "
-	                                        "background: palette(button); }"
-	                                        "QTabBar::tab:selected { background: palette(base); border-bottom: none; }"));
+	TabStrip1->setStyleSheet(
+	    QStringLiteral("QTabBar::tab { padding: 1px 4px; border: 1px solid palette(mid); "
+	                   "background: palette(button); }"
+	                   "QTabBar::tab:selected { background: palette(base); border-bottom: none; }"));
 	TabStrip1->setGeometry(forms::twipsRect(place.left, place.top, place.width, place.height));
 	connect(TabStrip1, &QTabBar::currentChanged, this, &BoardPanel::TabStrip1_Change);
 }
@@ -314,6 +315,15 @@ QWidget *BoardPanel::boardFieldOf(const char *control) const
 			return board_fields_[i];
 	}
 	return nullptr;
+}
+
+const FrameSpec *BoardPanel::frameSpec(const char *name) const
+{
+	for (const FrameSpec &spec : spec_.frames) {
+		if (text(spec.name) == text(name))
+			return &spec;
+	}
+	return nullptr; // the client area
 }
 
 QWidget *BoardPanel::frame(const char *name) const
@@ -341,6 +351,8 @@ void BoardPanel::Form_Activate()
 {
 	if (const std::optional<std::int16_t> slot = slotFromTag(tag()))
 		PanelSlot = *slot;
+	if (Temp == nullptr)
+		return;
 	try {
 		const QString temp = QStringLiteral("Temp");
 		const auto minimum = h.ParameterProperty<float>(PanelSlot, temp, QStringLiteral("Minval"));
@@ -378,7 +390,8 @@ void BoardPanel::ChMon_Timer()
 			refreshField(column, element, static_cast<std::int16_t>(ch));
 		});
 		ForceRefresh = false;
-	} catch (const std::exception &) {
+	} catch (const std::exception &failure) {
+		forms::LogFailure(this, QStringLiteral("Refreshing the board failed."), failure);
 		boardRemoved();
 	}
 }
@@ -408,10 +421,14 @@ void BoardPanel::refreshField(const ChannelColumn &column, int element, std::int
 		return;
 	const QString &parameter = column.parameter();
 	switch (field) {
-	case FieldClass::Name:
-		static_cast<QLineEdit *>(control)->setText(h.ChannelName(PanelSlot, ch));
-		control->setProperty(kShowsChannelName, true);
+	case FieldClass::Name: {
+		auto *box = static_cast<QLineEdit *>(control);
+		const QString name = h.ChannelName(PanelSlot, ch);
+		if (name != box->text() || box->isModified())
+			box->setText(name);
+		box->setProperty(kShowsChannelName, true);
 		break;
+	}
 	case FieldClass::Switch:
 		static_cast<LampSwitch *>(control)->setValue(h.ParameterValue<std::int32_t>(PanelSlot, parameter, ch) != 0);
 		break;
@@ -452,6 +469,8 @@ void BoardPanel::boardRemoved()
 
 void BoardPanel::TabStrip1_Change()
 {
+	if (TabStrip1 == nullptr)
+		return; // a panel of one page
 	const auto t = static_cast<std::int16_t>(TabStrip1->currentIndex() + 1);
 	if (t == CurrentTab)
 		return;

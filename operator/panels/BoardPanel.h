@@ -127,6 +127,7 @@ private:
 	QWidget *makeElement(std::size_t at, int element);
 	void connectWrite(std::size_t at, int element, QWidget *control);
 
+	const FrameSpec *frameSpec(const char *name) const;
 	std::vector<QWidget *> elementsOf(const char *control) const;
 	QWidget *boardFieldOf(const char *control) const;
 

@@ -121,11 +121,11 @@ inline constexpr widgets::OleColor kClickableHeadingColor = 0x0080C0FF;
 
 struct PanelSpec {
 	int clientWidth, clientHeight;
-	int rows;                   // channel rows: a board channel at or above is an error
+	int rows; // channel rows: a board channel at or above is an error
 	// Columns in the client area: top of their headings and of their first row.
 	int headingTop = 120;
 	int firstRowTop = 420;
-	bool fixedFrame = false;    // a fixed dialog frame; otherwise sizable
+	bool fixedFrame = false;            // a fixed dialog frame; otherwise sizable
 	std::vector<FrameSpec> frames = {}; // in creation order, parents before children
 	std::vector<ColumnSpec> columns = {};
 	// The per-channel order of the element arrays, by control name; empty:
@@ -139,7 +139,7 @@ struct PanelSpec {
 
 /* The family order of the channel fields. */
 inline constexpr std::array<const char *, 17> kFamilyOrder = {
-    "txtChName", "ledPw", "V0Set", "I0Set", "V1Set", "I1Set", "SVMax", "Trip",   "TripInt",
+    "txtChName", "ledPw", "V0Set", "I0Set", "V1Set", "I1Set",     "SVMax", "Trip",   "TripInt",
     "TripExt",   "POn",   "PDwn",  "VMon",  "IMon",  "lblStatus", "RmpUp", "RmpDwn",
 };
 

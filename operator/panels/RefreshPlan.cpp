@@ -38,8 +38,8 @@ std::vector<QString> orderOf(const PanelSpec &spec)
 } // namespace
 
 ElementArray::ElementArray(const ColumnSpec &first, int rows)
-    : control_(text(first.control)), parameter_(text(first.parameter)), unit_(text(first.unit)),
-      field_(first.field), rows_(rows), runs_{&first}
+    : control_(text(first.control)), parameter_(text(first.parameter)), unit_(text(first.unit)), field_(first.field),
+      rows_(rows), runs_{&first}
 {}
 
 void ElementArray::addRun(const ColumnSpec &run)
@@ -128,12 +128,10 @@ RefreshPlan planRefresh(const PanelSpec &spec, int channels)
 	for (const BoardFieldSpec &board : spec.boardFields)
 		plan.calls.push_back({Member::ParameterValue, text(board.parameter), {}, {}});
 	try {
-		forEachChannelField(refreshOrder(spec), spec.rows, channels,
-		                    [&](int ch, const ElementArray &array, int) {
-			                    for (PlannedCall &call :
-			                         fieldCalls(array.field(), array.parameter(), static_cast<std::int16_t>(ch)))
-				                    plan.calls.push_back(std::move(call));
-		                    });
+		forEachChannelField(refreshOrder(spec), spec.rows, channels, [&](int ch, const ElementArray &array, int) {
+			for (PlannedCall &call : fieldCalls(array.field(), array.parameter(), static_cast<std::int16_t>(ch)))
+				plan.calls.push_back(std::move(call));
+		});
 	} catch (const MissingRow &) {
 		plan.missingRow = true;
 	}

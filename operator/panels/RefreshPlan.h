@@ -84,9 +84,9 @@ void forEachChannelField(const Arrays &arrays, int rows, int channels, Field &&f
 struct PlannedCall {
 	enum class Member { GetCrateMap, ParameterValue, ParameterProperty, ChannelName };
 	Member member;
-	QString parameter;                    // ParameterValue, ParameterProperty
-	QString property;                     // ParameterProperty: "Exp"
-	std::optional<std::int16_t> channel;  // none: a board parameter
+	QString parameter;                   // ParameterValue, ParameterProperty
+	QString property;                    // ParameterProperty: "Exp"
+	std::optional<std::int16_t> channel; // none: a board parameter
 	bool operator==(const PlannedCall &) const = default;
 };
 

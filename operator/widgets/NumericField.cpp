@@ -64,7 +64,11 @@ void NumericField::commit()
 
 void NumericField::showValue()
 {
-	setText(formatNumber(value_, format_));
+	// A refresh that brings the same text again costs no layout and no repaint.
+	const QString shown = formatNumber(value_, format_);
+	if (shown == text() && !isModified() && cursorPosition() == 0)
+		return;
+	setText(shown);
 	setModified(false);
 	setCursorPosition(0);
 }

@@ -11,6 +11,7 @@
 #include "main/frmAbout.h"
 #include "main/frmLogin.h"
 #include "main/frmSplash.h"
+#include "panels/frmR4810.h"
 
 #include <automation/automation.h>
 #include <cratesim/emulator.hpp>
@@ -128,6 +129,8 @@ private Q_SLOTS:
 	void connectShowsOnlyTheCrateSlots();
 	void pollFailureStopsThePoll();
 	void slotButtonRaisesAnOpenPanel();
+	void slotButtonOpensTheR4810Panel_data();
+	void slotButtonOpensTheR4810Panel();
 
 	void addressCheck_data();
 	void addressCheck();
@@ -386,6 +389,32 @@ void MainWindowTest::slotButtonRaisesAnOpenPanel()
 	main_->bSlot_Click(1);
 	main_->bSlot_Click(3);
 	QCOMPARE(TestPanel::created, 1);
+	QVERIFY(messages_.empty());
+}
+
+void MainWindowTest::slotButtonOpensTheR4810Panel_data()
+{
+	QTest::addColumn<QString>("code");
+	for (const char *code : {"R4810", "R4811", "R4812", "R4813", "R4814", "R4815", "R4816", "R4817", "R4818"})
+		QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+void MainWindowTest::slotButtonOpensTheR4810Panel()
+{
+	QFETCH(QString, code);
+	crate_->insert_board(0, cratesim::make_board(code.toStdString()));
+	connectToCrate();
+	main_->Timer1_Timer();
+	main_->bSlot_Click(0);
+	panels::frmR4810 *panel = nullptr;
+	for (forms::Form *form : forms::Form::loadedForms()) {
+		if (form->tag() == QStringLiteral("Mon0"))
+			panel = qobject_cast<panels::frmR4810 *>(form);
+	}
+	QVERIFY(panel != nullptr);
+	QCOMPARE(panel->windowTitle(), code + QStringLiteral(" - Channels monitor - Slot 0"));
+	panel->ChMon_Timer();
+	QCOMPARE(panel->txtChName[11]->text(), QStringLiteral("CH11"));
 	QVERIFY(messages_.empty());
 }
 

@@ -46,8 +46,9 @@ inline QString describeRequest(const cratesim::Bytes &payload)
 		return command;
 	const std::string args = all.substr(colon + kKey + 2);
 	const auto u16 = [&](std::size_t at) {
-		return at + 1 < args.size() ? (static_cast<unsigned char>(args[at]) << 8) | static_cast<unsigned char>(args[at + 1])
-		                            : -1;
+		return at + 1 < args.size()
+		           ? (static_cast<unsigned char>(args[at]) << 8) | static_cast<unsigned char>(args[at + 1])
+		           : -1;
 	};
 	// slot(2) ':' name ':' ..., the name ending at the next ':'.
 	const auto nameAt = [&](std::size_t at) { return args.substr(at, args.find(':', at) - at); };
@@ -70,7 +71,8 @@ inline QString describeRequest(const cratesim::Bytes &payload)
 }
 
 // The crate answers the next request of `command` with an error.
-inline cratesim::Fault refusal(const char *command, std::int16_t status = 109, const char *message = "Value out of range")
+inline cratesim::Fault refusal(const char *command, std::int16_t status = 109,
+                               const char *message = "Value out of range")
 {
 	cratesim::Fault fault;
 	fault.command = command;
@@ -101,20 +103,18 @@ public:
 		crate_->start_in_range(range);
 		h.Connect(QString::fromLatin1(kUser), QString::fromLatin1(kPassword), 0,
 		          QString::fromStdString(crate_->address()));
-		previous_hook_ =
-		    voltaryx::forms::setMessageHook([this](const voltaryx::forms::Message &message) {
-			    messages.push_back(message);
-			    if (on_message)
-				    on_message(message);
-		    });
+		previous_hook_ = voltaryx::forms::setMessageHook([this](const voltaryx::forms::Message &message) {
+			messages.push_back(message);
+			if (on_message)
+				on_message(message);
+		});
 	}
 	~PanelCrate()
 	{
 		voltaryx::forms::setMessageHook(previous_hook_);
 		try {
 			h.Disconnect();
-		} catch (const std::exception &) {
-		}
+		} catch (const std::exception &) {}
 	}
 	PanelCrate(const PanelCrate &) = delete;
 	PanelCrate &operator=(const PanelCrate &) = delete;

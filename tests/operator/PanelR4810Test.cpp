@@ -80,7 +80,8 @@ int textRoom(const QLineEdit *field)
 	QStyleOptionFrame option;
 	option.initFrom(field);
 	option.rect = field->rect();
-	option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+	option.lineWidth =
+	    field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
 	option.midLineWidth = 0;
 	const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
 	constexpr int kLineEditMargin = 2; // QLineEdit's own, on either side
@@ -249,10 +250,14 @@ void PanelR4810Test::guardedFieldKeepsTyping_data()
 	QTest::addColumn<QString>("parameter");
 	QTest::addColumn<QString>("request"); // the read that the guard saves
 	QTest::addColumn<double>("crate_value");
-	QTest::newRow("prefixed set value") << "V0Set" << 1 << "V0Set" << "GETCHPARAM V0Set 3" << 555.0;
-	QTest::newRow("plain number") << "RmpUp" << 1 << "RUp" << "GETCHPARAM RUp 3" << 55.0;
-	QTest::newRow("prefixed, page 2") << "V1Set" << 2 << "V1Set" << "GETCHPARAM V1Set 3" << 444.0;
-	QTest::newRow("name") << "txtChName" << 1 << "" << "GETCHNAME 3" << 0.0;
+	QTest::newRow("prefixed set value") << "V0Set" << 1 << "V0Set"
+	                                    << "GETCHPARAM V0Set 3" << 555.0;
+	QTest::newRow("plain number") << "RmpUp" << 1 << "RUp"
+	                              << "GETCHPARAM RUp 3" << 55.0;
+	QTest::newRow("prefixed, page 2") << "V1Set" << 2 << "V1Set"
+	                                  << "GETCHPARAM V1Set 3" << 444.0;
+	QTest::newRow("name") << "txtChName" << 1 << ""
+	                      << "GETCHNAME 3" << 0.0;
 }
 
 void PanelR4810Test::guardedFieldKeepsTyping()
@@ -332,18 +337,24 @@ void PanelR4810Test::formats_data()
 	QTest::addColumn<double>("shown_value");
 	QTest::addColumn<QString>("format");
 	QTest::addColumn<QString>("text");
-	QTest::newRow("V0Set exponent 3: kV") << "V0Set" << "V0Set" << 3 << 10000 << 1.4997 << 1.4997 << " \"kV\""
+	QTest::newRow("V0Set exponent 3: kV") << "V0Set"
+	                                      << "V0Set" << 3 << 10000 << 1.4997 << 1.4997 << " \"kV\""
 	                                      << "1.4997 kV";
-	QTest::newRow("V0Set exponent 1: plain V") << "V0Set" << "V0Set" << 1 << 10 << 250.0 << 250.0 << " \"V\""
+	QTest::newRow("V0Set exponent 1: plain V") << "V0Set"
+	                                           << "V0Set" << 1 << 10 << 250.0 << 250.0 << " \"V\""
 	                                           << "250 V";
-	QTest::newRow("I1Set exponent -6: uA") << "I1Set" << "I1Set" << -6 << 100 << 12.5 << 12.5 << " \"uA\""
+	QTest::newRow("I1Set exponent -6: uA") << "I1Set"
+	                                       << "I1Set" << -6 << 100 << 12.5 << 12.5 << " \"uA\""
 	                                       << "12.5 uA";
-	QTest::newRow("VMon exponent -3, 1234: 1.234 V") << "VMon" << "VMon" << -3 << 10 << 1234.0 << 1.234 << " k\"V\""
+	QTest::newRow("VMon exponent -3, 1234: 1.234 V") << "VMon"
+	                                                 << "VMon" << -3 << 10 << 1234.0 << 1.234 << " k\"V\""
 	                                                 << "1.234 V";
-	QTest::newRow("IMon exponent -6, 1500: 1.5 mA") << "IMon" << "IMon" << -6 << 100 << 1500.0 << 0.0015
-	                                                << " k\"A\"" << "1.5 mA";
-	QTest::newRow("plain number keeps its design format") << "RmpDwn" << "RDWn" << 3 << 1 << 20.0 << 20.0
-	                                                      << ". \"V/s\"" << "20 V/s";
+	QTest::newRow("IMon exponent -6, 1500: 1.5 mA") << "IMon"
+	                                                << "IMon" << -6 << 100 << 1500.0 << 0.0015 << " k\"A\""
+	                                                << "1.5 mA";
+	QTest::newRow("plain number keeps its design format") << "RmpDwn"
+	                                                      << "RDWn" << 3 << 1 << 20.0 << 20.0 << ". \"V/s\""
+	                                                      << "20 V/s";
 }
 
 void PanelR4810Test::formats()
@@ -362,8 +373,8 @@ void PanelR4810Test::formats()
 	tick();
 	NumericField *field = (panel_.data()->*numberColumn(column))[kRow];
 	if (field->mode() == NumericField::Mode::Indicator) // a single-precision product
-		QCOMPARE(field->value(), static_cast<double>(static_cast<float>(crate_value) *
-		                                             static_cast<float>(std::pow(10.0, exponent))));
+		QCOMPARE(field->value(),
+		         static_cast<double>(static_cast<float>(crate_value) * static_cast<float>(std::pow(10.0, exponent))));
 	else
 		QCOMPARE(field->value(), static_cast<double>(static_cast<float>(shown_value)));
 	QCOMPARE(field->format(), format);
@@ -517,14 +528,30 @@ void PanelR4810Test::writes_data()
 	QTest::addColumn<QString>("parameter");
 	QTest::addColumn<QString>("typed");
 	QTest::addColumn<double>("written");
-	QTest::newRow("V0Set in its unit") << "V0Set" << "V0Set" << "1234" << 1234.0;
-	QTest::newRow("I0Set in uA") << "I0Set" << "I0Set" << "250" << 250.0;
-	QTest::newRow("RmpUp to RUp") << "RmpUp" << "RUp" << "120" << 120.0;
-	QTest::newRow("RmpDwn to RDWn") << "RmpDwn" << "RDWn" << "30" << 30.0;
-	QTest::newRow("TripExt") << "TripExt" << "TripExt" << "7" << 7.0;
-	QTest::newRow("Pw on") << "ledPw" << "Pw" << "" << 1.0;
-	QTest::newRow("POn on") << "POn" << "POn" << "" << 1.0;
-	QTest::newRow("PDwn off") << "PDwn" << "PDwn" << "" << 0.0;
+	QTest::newRow("V0Set in its unit") << "V0Set"
+	                                   << "V0Set"
+	                                   << "1234" << 1234.0;
+	QTest::newRow("I0Set in uA") << "I0Set"
+	                             << "I0Set"
+	                             << "250" << 250.0;
+	QTest::newRow("RmpUp to RUp") << "RmpUp"
+	                              << "RUp"
+	                              << "120" << 120.0;
+	QTest::newRow("RmpDwn to RDWn") << "RmpDwn"
+	                                << "RDWn"
+	                                << "30" << 30.0;
+	QTest::newRow("TripExt") << "TripExt"
+	                         << "TripExt"
+	                         << "7" << 7.0;
+	QTest::newRow("Pw on") << "ledPw"
+	                       << "Pw"
+	                       << "" << 1.0;
+	QTest::newRow("POn on") << "POn"
+	                        << "POn"
+	                        << "" << 1.0;
+	QTest::newRow("PDwn off") << "PDwn"
+	                          << "PDwn"
+	                          << "" << 0.0;
 }
 
 void PanelR4810Test::writes()
@@ -586,11 +613,16 @@ void PanelR4810Test::refusedWrite_data()
 	QTest::addColumn<QString>("cause");
 	QTest::addColumn<QString>("column");
 	QTest::addColumn<bool>("board_removed_next"); // the next refresh closes the panel
-	QTest::newRow("row beyond the board") << "beyond" << "V0Set" << false;
-	QTest::newRow("value refused") << "refused" << "V0Set" << false;
-	QTest::newRow("switch refused") << "refused" << "ledPw" << false;
-	QTest::newRow("name refused") << "refused" << "txtChName" << false;
-	QTest::newRow("link lost") << "link lost" << "V0Set" << true;
+	QTest::newRow("row beyond the board") << "beyond"
+	                                      << "V0Set" << false;
+	QTest::newRow("value refused") << "refused"
+	                               << "V0Set" << false;
+	QTest::newRow("switch refused") << "refused"
+	                                << "ledPw" << false;
+	QTest::newRow("name refused") << "refused"
+	                              << "txtChName" << false;
+	QTest::newRow("link lost") << "link lost"
+	                           << "V0Set" << true;
 }
 
 void PanelR4810Test::refusedWrite()
