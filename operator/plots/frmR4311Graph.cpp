@@ -100,8 +100,9 @@ void frmR4311Graph::Form_Activate()
 	QString unit;
 	try {
 		unit = h_.ParameterProperty<QString>(TagBoard_, TagParName_, kUnit, 0);
-	} catch (const std::exception &) {
+	} catch (const std::exception &failure) {
 		// The axis keeps its texts; a lost link is reported by the next sample.
+		forms::LogFailure(this, QStringLiteral("Reading the unit of the axis failed."), failure);
 		return;
 	}
 	widgets::StripChart::Axis *y_axis = Grafico->axis(2);
@@ -161,8 +162,9 @@ void frmR4311Graph::Timer1_Timer()
 			values[static_cast<std::size_t>(i)] = h_.ParameterValue<float>(TagBoard_, TagParName_, channel) * scale;
 		}
 		Grafico->chart(values);
-	} catch (const std::exception &) {
+	} catch (const std::exception &failure) {
 		Timer1.stop();
+		forms::LogFailure(this, QStringLiteral("Sampling the graph failed."), failure);
 		forms::MsgBox(this, QStringLiteral("Board removed"), QStringLiteral("Attention"), forms::MsgIcon::Critical);
 		close();
 	}
