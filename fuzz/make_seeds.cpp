@@ -6,6 +6,7 @@
 // in over a plain socket, sends one request per command that the library
 // decodes, and stores each reply payload as OUTPUT_FOLDER/<target>/<name>.
 // The reply target's seeds carry the command's table row in front.
+// Every run records the same bytes.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -70,6 +71,10 @@ int main(int argc, char **argv)
 	const std::filesystem::path out = argv[1];
 	const cratesim::Credentials credentials{"fuzz", "seed"};
 	cratesim::Emulator crate(cratesim::builtin_crate(), credentials);
+	// The same bytes on every run: a fixed session key and login time, and no
+	// simulation, so that recording the seeds again changes no file.
+	crate.make_repeatable(1);
+	crate.set_simulation(false);
 	crate.start_in_range("127.0.8.0/24");
 	raw::Link link(crate.address());
 

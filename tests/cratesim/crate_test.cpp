@@ -4,6 +4,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cratesim/crate_file.hpp"
 #include "cratesim/simulation.hpp"
@@ -53,17 +55,33 @@ TEST(CrateFile, RefusesWhatCannotBeACrateWithAReason)
 		const char *reason;
 	} cases[] = {
 	    {"{", "not JSON"},
-	    {"[]", "must be an object"},
-	    {R"({"slot_count": 17})", "slot_count"},
-	    {R"({"boards": [{"slot": 16, "model": "R4311"}]})", "outside the crate"},
+	    {"[]", "top level: must be an object"},
+	    {R"({"bords": [{"slot": 0, "model": "R4311"}]})", "crate file: bords: unknown key"},
+	    {R"({"slot_count": 17})", "slot_count: must be 0 to 16"},
+	    {R"({"boards": [{"slot": 16, "model": "R4311"}]})", "boards[0].slot: slot 16 is outside the crate"},
 	    {R"({"boards": [{"slot": 1, "model": "R4311"}, {"slot": 1, "model": "R4311"}]})", "two boards"},
-	    {R"({"boards": [{"slot": 1}]})", "needs a model"},
+	    {R"({"boards": [{"slot": 1}]})", "boards[0]: a board needs a model"},
+	    {R"({"boards": [{"slot": 1, "modle": "R4311"}]})", "boards[0].modle: unknown key"},
 	    {R"({"boards": [{"slot": 1, "model": "X", "channels": [{"parameters": [{"name": "TenLetters"}]}]}]})",
-	     "too long"},
+	     "boards[0].channels[0].parameters[0].name: is too long"},
 	    {R"({"boards": [{"slot": 1, "model": "X", "channels": [{"parameters": [{"name": "P", "type": 4}]}]}]})",
-	     "type"},
-	    {R"({"boards": [{"slot": 1, "model": "X", "serial": 70000}]})", "serial"},
-	    {R"({"mainframe": {"groups": {"x": [1]}}})", "group"},
+	     "parameters[0].type: type must be 0 to 3"},
+	    {R"({"boards": [{"slot": 1, "model": "X", "channels": [{"parameters": [{"name": "P", "min": 9, "max": 5}]}]}]})",
+	     "boards[0].channels[0].parameters[0].min: 9 is above max 5"},
+	    {R"({"boards": [{"slot": 1, "model": "X", "channels": [{"name": 7}]}]})",
+	     "boards[0].channels[0].name: must be a text"},
+	    {R"({"boards": [{"slot": 1, "model": "X", "serial": 70000}]})", "boards[0].serial: is out of range"},
+	    {R"({"boards": [{"slot": 1, "model": "X", "serial": "7"}]})", "boards[0].serial: must be an integer"},
+	    {R"({"boards": [{"slot": 1, "model": "R4311", "values": {"14": {"V0Set": 10}}}]})",
+	     "boards[0].values.14: is not a channel of R4311"},
+	    {R"({"boards": [{"slot": 1, "model": "R4311", "values": {"0": {"VOSet": 10}}}]})",
+	     "boards[0].values.0.VOSet: is not a parameter"},
+	    {R"({"boards": [{"slot": 1, "model": "R4311", "values": {"0": {"V0Set": 1600}}}]})",
+	     "boards[0].values.0.V0Set: 1600 is outside 0.0 to 1500.0"},
+	    {R"({"boards": [{"slot": 1, "model": "R4311", "values": {"0": {"Pw": true}}}]})",
+	     "boards[0].values.0.Pw: must be a number"},
+	    {R"({"mainframe": {"fans": [{"speed": 1}]}})", "mainframe.fans[0].speed: unknown key"},
+	    {R"({"mainframe": {"groups": {"x": [1]}}})", "mainframe.groups.x: group x is not 0 to 65535"},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.json);
@@ -74,7 +92,34 @@ TEST(CrateFile, RefusesWhatCannotBeACrateWithAReason)
 			EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
 		}
 	}
-	EXPECT_THROW(cratesim::load_crate_file("/nonexistent/crate.json"), std::runtime_error);
+}
+
+TEST(CrateFile, ReadFailuresGiveTheSystemsReason)
+{
+	for (const auto &[path, reason] :
+	     {std::pair{"/nonexistent/crate.json", "No such file or directory"}, std::pair{"/", "Is a directory"}}) {
+		try {
+			cratesim::load_crate_file(path);
+			ADD_FAILURE() << path << " accepted";
+		} catch (const std::runtime_error &e) {
+			EXPECT_EQ(std::string(e.what()), std::string("cannot read ") + path + ": " + reason);
+		}
+	}
+}
+
+// The sample that ships with the emulator stays a valid crate with its values.
+TEST(CrateFile, TheSampleHoldsOneBoardOfEachFamily)
+{
+	const cratesim::Crate crate = cratesim::load_crate_file(CRATESIM_SAMPLE_CRATE);
+	std::vector<std::string> models;
+	for (const auto &slot : crate.slots)
+		if (slot)
+			models.push_back(slot->model);
+	EXPECT_EQ(models, (std::vector<std::string>{"R4810", "R4311", "R4620", "R4620E", "R2043"}));
+	const cratesim::Channel &first = crate.slots[0]->channels[0];
+	EXPECT_DOUBLE_EQ(first.params.find("V0Set")->scaled(), 1500.0);
+	EXPECT_EQ(first.params.find("Pw")->value, 1u);
+	EXPECT_DOUBLE_EQ(crate.slots[3]->channels[0].params.find("Trip")->scaled(), 2.5);
 }
 
 // One channel of the R4810 family, alone in a crate.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The cratesim program serves until SIGTERM or SIGINT and then exits with 0;
-# without a password it refuses to start.
+# without a password it refuses to start; on a taken address it exits with 3.
 set -euo pipefail
 program=$1
 # The first of a few fixed addresses of 127.0.1.0/24 that is free; in-process
@@ -33,6 +33,16 @@ start() {
   echo "no free address for the program" >&2
   exit 1
 }
+
+start
+rc=0
+CRATESIM_PASSWORD=test-only timeout 5 "$program" --user other --address "$address" >/dev/null 2>&1 || rc=$?
+if [ "$rc" -ne 3 ]; then
+  echo "exit status $rc on the taken address $address, not 3" >&2
+  exit 1
+fi
+kill -TERM "$pid"
+wait "$pid" || true
 
 for signal in TERM INT; do
   start

@@ -2,6 +2,7 @@
 // or SIGTERM.
 #include <pthread.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "cratesim/crate_file.hpp"
 #include "cratesim/emulator.hpp"
@@ -19,15 +21,23 @@ namespace {
 // process list.
 constexpr const char *kPasswordVariable = "CRATESIM_PASSWORD";
 
-void print_usage()
+// Exit statuses: 2 for a command line that cannot be used, 3 when the address
+// is taken (so that a script can try the next one), 1 for any other failure.
+constexpr int kBadCommandLine = 2;
+constexpr int kAddressTaken = 3;
+
+void print_usage(std::FILE *to)
 {
-	std::fprintf(stderr,
+	std::fprintf(to,
 	             "usage: cratesim --user NAME [--password TEXT] [--address IPV4] [--crate FILE] [--static]\n"
-	             "  --address IPV4   loopback address to listen on, port 2527 (default 127.0.0.1)\n"
+	             "  --address IPV4   loopback address to listen on, port 2527 (default 127.0.0.1;\n"
+	             "                   localhost is 127.0.0.1)\n"
 	             "  --user NAME      the user name the crate accepts\n"
-	             "  --password TEXT  the password it accepts (else from $%s)\n"
+	             "  --password TEXT  the password it accepts (else from $%s, which keeps it\n"
+	             "                   out of the process list)\n"
 	             "  --crate FILE     crate description in JSON (default: the built-in crate)\n"
-	             "  --static         no channel simulation: values change only when written\n",
+	             "  --static         no channel simulation: values change only when written\n"
+	             "  --help           this text\n",
 	             kPasswordVariable);
 }
 
@@ -37,31 +47,43 @@ struct Options {
 	std::optional<std::string> password;
 	std::string crate_file;
 	bool simulation = true;
+	bool help = false;
 };
 
-bool parse_options(int argc, char **argv, Options &options)
+// Reads the command line into `options`; the reason when it cannot be used.
+std::optional<std::string> parse_options(int argc, char **argv, Options &options)
 {
 	for (int i = 1; i < argc; ++i) {
 		const std::string_view arg = argv[i];
-		const bool has_value = i + 1 < argc;
-		if (arg == "--address" && has_value) {
-			options.address = argv[++i];
-		} else if (arg == "--user" && has_value) {
-			options.user = argv[++i];
-		} else if (arg == "--password" && has_value) {
-			options.password = argv[++i];
-		} else if (arg == "--crate" && has_value) {
-			options.crate_file = argv[++i];
-		} else if (arg == "--static") {
-			options.simulation = false;
-		} else {
-			return false;
+		if (arg == "--help" || arg == "-h") {
+			options.help = true;
+			return std::nullopt;
 		}
+		if (arg == "--static") {
+			options.simulation = false;
+			continue;
+		}
+		std::string *value = arg == "--address"    ? &options.address
+		                     : arg == "--user"     ? &options.user
+		                     : arg == "--crate"    ? &options.crate_file
+		                     : arg == "--password" ? &options.password.emplace()
+		                                           : nullptr;
+		if (value == nullptr)
+			return "unknown option " + std::string(arg);
+		if (i + 1 >= argc)
+			return std::string(arg) + " needs a value";
+		*value = argv[++i];
 	}
+	if (options.address == "localhost")
+		options.address = "127.0.0.1";
+	if (options.user.empty())
+		return std::string("a user name is needed: --user NAME");
 	if (!options.password)
 		if (const char *from_environment = std::getenv(kPasswordVariable))
 			options.password = from_environment;
-	return !options.user.empty() && options.password.has_value();
+	if (!options.password)
+		return std::string("a password is needed: set $") + kPasswordVariable + " or give --password TEXT";
+	return std::nullopt;
 }
 
 } // namespace
@@ -69,9 +91,14 @@ bool parse_options(int argc, char **argv, Options &options)
 int main(int argc, char **argv)
 {
 	Options options;
-	if (!parse_options(argc, argv, options)) {
-		print_usage();
-		return 2;
+	if (const auto fault = parse_options(argc, argv, options)) {
+		std::fprintf(stderr, "cratesim: %s\n", fault->c_str());
+		print_usage(stderr);
+		return kBadCommandLine;
+	}
+	if (options.help) {
+		print_usage(stdout);
+		return 0;
 	}
 	// Block the stop signals before any thread starts, so that every thread
 	// inherits the mask and only sigwait below receives them.
@@ -86,7 +113,13 @@ int main(int argc, char **argv)
 		    options.crate_file.empty() ? cratesim::builtin_crate() : cratesim::load_crate_file(options.crate_file);
 		cratesim::Emulator emulator(std::move(crate), {options.user, *options.password});
 		emulator.set_simulation(options.simulation);
-		emulator.start(options.address);
+		try {
+			emulator.start(options.address);
+		} catch (const std::system_error &e) {
+			std::fprintf(stderr, "cratesim: cannot listen on %s port %u: %s\n", options.address.c_str(),
+			             unsigned{cratesim::kPort}, e.code().message().c_str());
+			return e.code().value() == EADDRINUSE ? kAddressTaken : 1;
+		}
 		std::printf("cratesim: crate listening on %s port %u\n", emulator.address().c_str(), unsigned{cratesim::kPort});
 		std::fflush(stdout);
 		int received = 0;

@@ -2,9 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
-#include <sstream>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace cratesim {
@@ -12,192 +16,336 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void refuse(const std::string &where, const std::string &what)
+// A value of the file and where it sits, as a path of keys and list indices
+// such as boards[2].channels[0].parameters[1].min. Every refusal names it.
+class Node
 {
-	throw std::runtime_error("crate file: " + where + ": " + what);
-}
+public:
+	Node(const json &value, std::string path) : value_(value), path_(std::move(path)) {}
 
-// An integer member of `object` within the range of T, or `fallback`.
-template <typename T>
-T integer(const json &object, const char *key, T fallback, const std::string &where)
-{
-	if (!object.contains(key))
-		return fallback;
-	const json &value = object.at(key);
-	if (!value.is_number_integer())
-		refuse(where, std::string(key) + " must be an integer");
-	const auto number = value.get<std::int64_t>();
-	if (number < std::numeric_limits<T>::min() || number > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
-		refuse(where, std::string(key) + " is out of range");
-	return static_cast<T>(number);
-}
+	const json &value() const { return value_; }
+	const std::string &path() const { return path_; }
+	bool has(const char *key) const { return value_.contains(key); }
+	Node at(const std::string &key) const { return {value_.at(key), path_.empty() ? key : path_ + '.' + key}; }
+	Node item(std::size_t index) const { return {value_.at(index), path_ + '[' + std::to_string(index) + ']'}; }
 
-std::string text(const json &object, const char *key, std::string fallback, const std::string &where,
-                 std::size_t max_length = std::string::npos)
-{
-	if (!object.contains(key))
-		return fallback;
-	if (!object.at(key).is_string())
-		refuse(where, std::string(key) + " must be a text");
-	std::string value = object.at(key).get<std::string>();
-	if (value.size() > max_length)
-		refuse(where, std::string(key) + " is too long");
-	return value;
-}
+	[[noreturn]] void refuse(const std::string &what) const
+	{
+		throw std::runtime_error((path_.empty() ? std::string("top level") : path_) + ": " + what);
+	}
 
-bool flag(const json &object, const char *key, bool fallback, const std::string &where)
-{
-	if (!object.contains(key))
-		return fallback;
-	if (!object.at(key).is_boolean())
-		refuse(where, std::string(key) + " must be true or false");
-	return object.at(key).get<bool>();
-}
+	// Refuses anything but an object whose keys are all among `known`, so that
+	// a misspelt key is not passed over as an absent one.
+	void expect_object(std::initializer_list<const char *> known) const
+	{
+		if (!value_.is_object())
+			refuse("must be an object");
+		for (const auto &entry : value_.items()) {
+			bool listed = false;
+			for (const char *key : known)
+				listed = listed || entry.key() == key;
+			if (!listed)
+				at(entry.key()).refuse("unknown key");
+		}
+	}
 
-Param parse_param(const json &object, const std::string &where)
+	// The members of a list, each with its path.
+	std::vector<Node> items(const char *what) const
+	{
+		if (!value_.is_array())
+			refuse("must be a list of " + std::string(what));
+		std::vector<Node> nodes;
+		for (std::size_t i = 0; i < value_.size(); ++i)
+			nodes.push_back(item(i));
+		return nodes;
+	}
+
+	// An integer member within the range of T, or `fallback` when absent.
+	template <typename T>
+	T integer(const char *key, T fallback) const
+	{
+		return has(key) ? at(key).integer<T>() : fallback;
+	}
+
+	template <typename T>
+	T integer() const
+	{
+		if (!value_.is_number_integer())
+			refuse("must be an integer");
+		const bool fits =
+		    value_.is_number_unsigned()
+		        ? value_.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+		        : value_.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+		              value_.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
+		if (!fits)
+			refuse("is out of range (" + std::to_string(std::numeric_limits<T>::min()) + " to " +
+			       std::to_string(std::numeric_limits<T>::max()) + ")");
+		return static_cast<T>(value_.get<std::int64_t>());
+	}
+
+	double number(const char *key, double fallback) const
+	{
+		const auto node = member(key, &json::is_number, "must be a number");
+		return node ? node->value_.get<double>() : fallback;
+	}
+
+	std::string text(const char *key, std::string fallback, std::size_t max_length = std::string::npos) const
+	{
+		const auto node = member(key, &json::is_string, "must be a text");
+		if (!node)
+			return fallback;
+		std::string value = node->value_.get<std::string>();
+		if (value.size() > max_length)
+			node->refuse("is too long (at most " + std::to_string(max_length) + " characters)");
+		return value;
+	}
+
+	bool flag(const char *key, bool fallback) const
+	{
+		const auto node = member(key, &json::is_boolean, "must be true or false");
+		return node ? node->value_.get<bool>() : fallback;
+	}
+
+private:
+	// The member `key` if there is one, refused with `otherwise` unless it is
+	// of the kind that `is_kind` tests.
+	std::optional<Node> member(const char *key, bool (json::*is_kind)() const noexcept, const char *otherwise) const
+	{
+		if (!has(key))
+			return std::nullopt;
+		Node node = at(key);
+		if (!(node.value_.*is_kind)())
+			node.refuse(otherwise);
+		return node;
+	}
+
+	const json &value_;
+	std::string path_;
+};
+
+Param parse_param(const Node &node)
 {
-	if (!object.is_object())
-		refuse(where, "a parameter must be an object");
+	node.expect_object({"name", "type", "writable", "signed", "min", "max", "divide", "scale", "unit", "exponent", "on",
+	                    "off", "value"});
 	Param param;
 	ParamDesc &d = param.desc;
-	if (!object.contains("name"))
-		refuse(where, "a parameter needs a name");
-	d.name = text(object, "name", "", where, kMaxParamNameLength);
-	const std::string at = where + " " + d.name;
-	const auto type = integer<std::uint16_t>(object, "type", 0, at);
+	if (!node.has("name"))
+		node.refuse("a parameter needs a name");
+	d.name = node.text("name", "", kMaxParamNameLength);
+	const auto type = node.integer<std::uint16_t>("type", 0);
 	if (type > 3)
-		refuse(at, "type must be 0 to 3");
+		node.at("type").refuse("type must be 0 to 3");
 	d.type = static_cast<ParamType>(type);
-	d.writable = flag(object, "writable", false, at);
-	d.is_signed = flag(object, "signed", false, at);
-	d.minimum = integer<std::int32_t>(object, "min", 0, at);
-	d.maximum = integer<std::int32_t>(object, "max", 0, at);
-	d.divide = integer<std::uint16_t>(object, "divide", 0, at);
-	d.scale = integer<std::uint16_t>(object, "scale", 1, at);
-	d.unit = static_cast<Unit>(integer<std::uint16_t>(object, "unit", 0, at));
-	d.exponent = integer<std::int16_t>(object, "exponent", 0, at);
-	d.on_text = text(object, "on", "", at, kMaxStateTextLength);
-	d.off_text = text(object, "off", "", at, kMaxStateTextLength);
-	if (object.contains("value")) {
-		const json &value = object.at("value");
-		if (!value.is_number_integer())
-			refuse(at, "value must be an integer (raw crate units)");
-		param.value = static_cast<std::uint32_t>(value.get<std::int64_t>());
+	d.writable = node.flag("writable", false);
+	d.is_signed = node.flag("signed", false);
+	d.minimum = node.integer<std::int32_t>("min", 0);
+	d.maximum = node.integer<std::int32_t>("max", 0);
+	if (d.minimum > d.maximum)
+		node.at("min").refuse(std::to_string(d.minimum) + " is above max " + std::to_string(d.maximum));
+	d.divide = node.integer<std::uint16_t>("divide", 0);
+	d.scale = node.integer<std::uint16_t>("scale", 1);
+	d.unit = static_cast<Unit>(node.integer<std::uint16_t>("unit", 0));
+	d.exponent = node.integer<std::int16_t>("exponent", 0);
+	d.on_text = node.text("on", "", kMaxStateTextLength);
+	d.off_text = node.text("off", "", kMaxStateTextLength);
+	if (node.has("value")) {
+		const Node value = node.at("value");
+		if (!value.value().is_number_integer())
+			value.refuse("must be an integer (raw crate units)");
+		param.value = static_cast<std::uint32_t>(value.value().get<std::int64_t>());
 	}
 	return param;
 }
 
-ParamList parse_params(const json &object, const std::string &where)
+ParamList parse_params(const Node &owner)
 {
 	ParamList list;
-	if (!object.contains("parameters"))
-		return list;
-	if (!object.at("parameters").is_array())
-		refuse(where, "parameters must be a list");
-	for (const auto &entry : object.at("parameters"))
-		list.params.push_back(parse_param(entry, where));
+	if (owner.has("parameters"))
+		for (const Node &entry : owner.at("parameters").items("parameters"))
+			list.params.push_back(parse_param(entry));
 	return list;
 }
 
-Board parse_board(const json &object, const std::string &where)
+// "values" of a family board: {"3": {"V0Set": 1500, "Pw": 1}} sets parameters
+// of channel 3 in their units (volts, microamperes, 0 or 1 for a switch).
+void set_values(Board &board, const Node &values)
 {
-	const std::string model = text(object, "model", "", where);
+	if (!values.value().is_object())
+		values.refuse("must be an object of channel numbers");
+	for (const auto &entry : values.value().items()) {
+		const Node channel_node = values.at(entry.key());
+		std::size_t used = 0;
+		int number = -1;
+		try {
+			number = std::stoi(entry.key(), &used);
+		} catch (const std::exception &) {}
+		if (used != entry.key().size() || number < 0 || static_cast<std::size_t>(number) >= board.channels.size())
+			channel_node.refuse("is not a channel of " + board.model + " (0 to " +
+			                    std::to_string(board.channels.size() - 1) + ")");
+		if (!channel_node.value().is_object())
+			channel_node.refuse("must be an object of parameter values");
+		Channel &channel = board.channels[static_cast<std::size_t>(number)];
+		for (const auto &member : channel_node.value().items()) {
+			const Node value = channel_node.at(member.key());
+			Param *param = channel.params.find(member.key());
+			if (param == nullptr)
+				value.refuse("is not a parameter of this channel");
+			if (!value.value().is_number())
+				value.refuse("must be a number");
+			const double wanted = value.value().get<double>();
+			Param lowest{param->desc, static_cast<std::uint32_t>(param->desc.minimum)};
+			Param highest{param->desc, static_cast<std::uint32_t>(param->desc.maximum)};
+			if (param->desc.type == ParamType::on_off) {
+				lowest.value = 0;
+				highest.value = 1;
+			}
+			if (!(wanted >= lowest.scaled() && wanted <= highest.scaled()))
+				value.refuse(value.value().dump() + " is outside " + json(lowest.scaled()).dump() + " to " +
+				             json(highest.scaled()).dump());
+			param->set_scaled(wanted);
+		}
+	}
+}
+
+Board parse_board(const Node &node)
+{
+	const bool described = node.has("channels");
+	if (described)
+		node.expect_object({"slot", "model", "description", "serial", "firmware", "parameters", "channels"});
+	else
+		node.expect_object({"slot", "model", "description", "serial", "firmware", "values"});
+	const std::string model = node.text("model", "");
 	if (model.empty())
-		refuse(where, "a board needs a model");
+		node.refuse("a board needs a model");
 	Board board;
-	if (!object.contains("channels")) {
-		board = make_board(model, integer<std::uint16_t>(object, "serial", 1, where));
+	if (!described) {
+		board = make_board(model, node.integer<std::uint16_t>("serial", 1));
+		if (node.has("values"))
+			set_values(board, node.at("values"));
 	} else {
 		board.model = model;
-		board.serial = integer<std::uint16_t>(object, "serial", 0, where);
-		board.params = parse_params(object, where);
-		if (!object.at("channels").is_array())
-			refuse(where, "channels must be a list");
-		int number = 0;
-		for (const auto &entry : object.at("channels")) {
-			const std::string at = where + " channel " + std::to_string(number++);
-			if (!entry.is_object())
-				refuse(at, "a channel must be an object");
+		board.serial = node.integer<std::uint16_t>("serial", 0);
+		board.params = parse_params(node);
+		for (const Node &entry : node.at("channels").items("channels")) {
+			entry.expect_object({"name", "parameters", "load_ohms"});
 			Channel channel;
-			channel.name = text(entry, "name", "", at, kMaxChannelNameLength);
-			channel.params = parse_params(entry, at);
-			if (entry.contains("load_ohms")) {
-				if (!entry.at("load_ohms").is_number())
-					refuse(at, "load_ohms must be a number");
-				channel.load_ohms = entry.at("load_ohms").get<double>();
-			}
+			channel.name = entry.text("name", "", kMaxChannelNameLength);
+			channel.params = parse_params(entry);
+			channel.load_ohms = entry.number("load_ohms", channel.load_ohms);
 			board.channels.push_back(std::move(channel));
 		}
 	}
-	board.description = text(object, "description", board.description, where);
-	board.firmware = integer<std::uint16_t>(object, "firmware", board.firmware, where);
+	board.description = node.text("description", board.description);
+	board.firmware = node.integer<std::uint16_t>("firmware", board.firmware);
 	return board;
 }
 
 template <std::size_t N>
-void signed_bytes(const json &object, const char *key, std::array<std::int8_t, N> &target, const std::string &where)
+void signed_bytes(const Node &owner, const char *key, std::array<std::int8_t, N> &target)
 {
-	if (!object.contains(key))
+	if (!owner.has(key))
 		return;
-	const json &list = object.at(key);
-	if (!list.is_array() || list.size() != N)
-		refuse(where, std::string(key) + " must be a list of " + std::to_string(N));
-	for (std::size_t i = 0; i < N; ++i) {
-		if (!list[i].is_number_integer() || list[i].get<int>() < -128 || list[i].get<int>() > 127)
-			refuse(where, std::string(key) + " holds -128 to 127");
-		target[i] = static_cast<std::int8_t>(list[i].get<int>());
+	const Node list = owner.at(key);
+	if (!list.value().is_array() || list.value().size() != N)
+		list.refuse("must be a list of " + std::to_string(N));
+	for (std::size_t i = 0; i < N; ++i)
+		target[i] = list.item(i).integer<std::int8_t>();
+}
+
+void parse_groups(const Node &groups, Mainframe &m)
+{
+	if (!groups.value().is_object())
+		groups.refuse("must be an object");
+	for (const auto &entry : groups.value().items()) {
+		const std::string &number = entry.key();
+		const Node members = groups.at(number);
+		std::size_t used = 0;
+		int group = -1;
+		try {
+			group = std::stoi(number, &used);
+		} catch (const std::exception &) {}
+		if (used != number.size() || group < 0 || group > 0xFFFF)
+			members.refuse("group " + number + " is not 0 to 65535");
+		auto &list = m.groups[static_cast<std::uint16_t>(group)];
+		for (const Node &member : members.items("32-bit words"))
+			list.push_back(member.integer<std::uint32_t>());
 	}
 }
 
-void parse_mainframe(const json &object, Mainframe &m)
+void parse_mainframe(const Node &node, Mainframe &m)
 {
-	const std::string where = "mainframe";
-	if (!object.is_object())
-		refuse(where, "must be an object");
-	m.model_name = text(object, "model_name", m.model_name, where);
-	m.symbolic_name = text(object, "symbolic_name", m.symbolic_name, where);
-	m.software_release = text(object, "software_release", m.software_release, where);
-	m.general_signal_config = integer<std::uint8_t>(object, "general_signal_config", m.general_signal_config, where);
-	m.front_panel_in = integer<std::uint16_t>(object, "front_panel_in", m.front_panel_in, where);
-	m.front_panel_out = integer<std::uint16_t>(object, "front_panel_out", m.front_panel_out, where);
-	m.reset_flag_config = integer<std::uint8_t>(object, "reset_flag_config", m.reset_flag_config, where);
-	m.reset_flag = integer<std::uint8_t>(object, "reset_flag", m.reset_flag, where);
-	signed_bytes(object, "hv_power_supply_state", m.hv_power_supply_state, where);
-	m.clock_frequency = integer<std::int8_t>(object, "clock_frequency", m.clock_frequency, where);
-	signed_bytes(object, "hv_clock_config", m.hv_clock_config, where);
-	m.ip_address = text(object, "ip_address", m.ip_address, where);
-	m.ip_netmask = text(object, "ip_netmask", m.ip_netmask, where);
-	m.ip_gateway = text(object, "ip_gateway", m.ip_gateway, where);
-	m.rs232_params = text(object, "rs232_params", m.rs232_params, where);
-	m.kbus_crate_number = integer<std::uint16_t>(object, "kbus_crate_number", m.kbus_crate_number, where);
-	if (object.contains("fans")) {
-		if (!object.at("fans").is_array())
-			refuse(where, "fans must be a list");
+	node.expect_object({"model_name", "symbolic_name", "software_release", "general_signal_config", "front_panel_in",
+	                    "front_panel_out", "reset_flag_config", "reset_flag", "hv_power_supply_state",
+	                    "clock_frequency", "hv_clock_config", "ip_address", "ip_netmask", "ip_gateway", "rs232_params",
+	                    "kbus_crate_number", "fans", "groups"});
+	m.model_name = node.text("model_name", m.model_name);
+	m.symbolic_name = node.text("symbolic_name", m.symbolic_name);
+	m.software_release = node.text("software_release", m.software_release);
+	m.general_signal_config = node.integer<std::uint8_t>("general_signal_config", m.general_signal_config);
+	m.front_panel_in = node.integer<std::uint16_t>("front_panel_in", m.front_panel_in);
+	m.front_panel_out = node.integer<std::uint16_t>("front_panel_out", m.front_panel_out);
+	m.reset_flag_config = node.integer<std::uint8_t>("reset_flag_config", m.reset_flag_config);
+	m.reset_flag = node.integer<std::uint8_t>("reset_flag", m.reset_flag);
+	signed_bytes(node, "hv_power_supply_state", m.hv_power_supply_state);
+	m.clock_frequency = node.integer<std::int8_t>("clock_frequency", m.clock_frequency);
+	signed_bytes(node, "hv_clock_config", m.hv_clock_config);
+	m.ip_address = node.text("ip_address", m.ip_address);
+	m.ip_netmask = node.text("ip_netmask", m.ip_netmask);
+	m.ip_gateway = node.text("ip_gateway", m.ip_gateway);
+	m.rs232_params = node.text("rs232_params", m.rs232_params);
+	m.kbus_crate_number = node.integer<std::uint16_t>("kbus_crate_number", m.kbus_crate_number);
+	if (node.has("fans")) {
 		m.fans.clear();
-		for (const auto &fan : object.at("fans"))
-			m.fans.push_back(
-			    {integer<std::int8_t>(fan, "state", 0, "fan"), integer<std::uint16_t>(fan, "speed_rpm", 0, "fan")});
-	}
-	if (object.contains("groups")) {
-		if (!object.at("groups").is_object())
-			refuse(where, "groups must be an object");
-		for (const auto &[number, members] : object.at("groups").items()) {
-			std::size_t used = 0;
-			int group = -1;
-			try {
-				group = std::stoi(number, &used);
-			} catch (const std::exception &) {}
-			if (used != number.size() || group < 0 || group > 0xFFFF)
-				refuse(where, "group " + number + " is not 0 to 65535");
-			if (!members.is_array())
-				refuse(where, "group " + number + " must be a list");
-			auto &list = m.groups[static_cast<std::uint16_t>(group)];
-			for (const auto &member : members) {
-				if (!member.is_number_unsigned() || member.get<std::uint64_t>() > 0xFFFFFFFFu)
-					refuse(where, "group members are 32-bit words");
-				list.push_back(static_cast<std::uint32_t>(member.get<std::uint64_t>()));
-			}
+		for (const Node &fan : node.at("fans").items("fans")) {
+			fan.expect_object({"state", "speed_rpm"});
+			m.fans.push_back({fan.integer<std::int8_t>("state", 0), fan.integer<std::uint16_t>("speed_rpm", 0)});
 		}
+	}
+	if (node.has("groups"))
+		parse_groups(node.at("groups"), m);
+}
+
+Crate parse(const std::string &json_text)
+{
+	json root;
+	try {
+		root = json::parse(json_text);
+	} catch (const json::parse_error &e) {
+		throw std::runtime_error(std::string("not JSON: ") + e.what());
+	}
+	const Node top(root, "");
+	top.expect_object({"mainframe", "slot_count", "boards"});
+	Crate crate;
+	if (top.has("mainframe"))
+		parse_mainframe(top.at("mainframe"), crate.mainframe);
+	const int slot_count = top.integer<int>("slot_count", kMaxSlots);
+	if (slot_count < 0 || slot_count > kMaxSlots)
+		top.at("slot_count").refuse("must be 0 to 16");
+	crate.slots.resize(static_cast<std::size_t>(slot_count));
+	if (top.has("boards")) {
+		for (const Node &entry : top.at("boards").items("boards")) {
+			if (!entry.value().is_object() || !entry.has("slot"))
+				entry.refuse("each board is an object with a slot");
+			const Node slot_node = entry.at("slot");
+			const int slot = slot_node.integer<int>();
+			if (slot < 0 || slot >= slot_count)
+				slot_node.refuse("slot " + std::to_string(slot) + " is outside the crate (0 to " +
+				                 std::to_string(slot_count - 1) + ")");
+			if (crate.slots[static_cast<std::size_t>(slot)])
+				slot_node.refuse("slot " + std::to_string(slot) + " holds two boards");
+			crate.slots[static_cast<std::size_t>(slot)] = parse_board(entry);
+		}
+	}
+	return crate;
+}
+
+// The refusal of `parse` with `context` in front.
+Crate parse_with_context(const std::string &json_text, const std::string &context)
+{
+	try {
+		return parse(json_text);
+	} catch (const std::runtime_error &e) {
+		throw std::runtime_error(context + ": " + e.what());
 	}
 }
 
@@ -205,47 +353,22 @@ void parse_mainframe(const json &object, Mainframe &m)
 
 Crate parse_crate(const std::string &json_text)
 {
-	json root;
-	try {
-		root = json::parse(json_text);
-	} catch (const json::parse_error &e) {
-		throw std::runtime_error(std::string("crate file: not JSON: ") + e.what());
-	}
-	if (!root.is_object())
-		refuse("top level", "must be an object");
-	Crate crate;
-	if (root.contains("mainframe"))
-		parse_mainframe(root.at("mainframe"), crate.mainframe);
-	const int slot_count = integer<int>(root, "slot_count", kMaxSlots, "top level");
-	if (slot_count < 0 || slot_count > kMaxSlots)
-		refuse("top level", "slot_count must be 0 to 16");
-	crate.slots.resize(static_cast<std::size_t>(slot_count));
-	if (root.contains("boards")) {
-		if (!root.at("boards").is_array())
-			refuse("top level", "boards must be a list");
-		for (const auto &entry : root.at("boards")) {
-			if (!entry.is_object() || !entry.contains("slot"))
-				refuse("boards", "each board is an object with a slot");
-			const int slot = integer<int>(entry, "slot", 0, "boards");
-			const std::string where = "slot " + std::to_string(slot);
-			if (slot < 0 || slot >= slot_count)
-				refuse(where, "outside the crate");
-			if (crate.slots[static_cast<std::size_t>(slot)])
-				refuse(where, "holds two boards");
-			crate.slots[static_cast<std::size_t>(slot)] = parse_board(entry, where);
-		}
-	}
-	return crate;
+	return parse_with_context(json_text, "crate file");
 }
 
 Crate load_crate_file(const std::string &path)
 {
-	std::ifstream in(path);
-	if (!in)
-		throw std::runtime_error("crate file: cannot read " + path);
-	std::ostringstream content;
-	content << in.rdbuf();
-	return parse_crate(content.str());
+	const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+	if (!file)
+		throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+	std::string content;
+	char buffer[4096];
+	std::size_t got = 0;
+	while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+		content.append(buffer, got);
+	if (std::ferror(file.get()))
+		throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+	return parse_with_context(content, "crate file " + path);
 }
 
 } // namespace cratesim

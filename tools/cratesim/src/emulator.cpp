@@ -281,6 +281,13 @@ void Emulator::set_simulation(bool on)
 	impl_->state.last_step = std::chrono::steady_clock::now();
 }
 
+void Emulator::make_repeatable(std::uint32_t seed)
+{
+	std::lock_guard lock(impl_->mutex);
+	impl_->state.random.seed(seed);
+	impl_->state.repeatable = true;
+}
+
 void Emulator::add_fault(Fault fault)
 {
 	std::lock_guard lock(impl_->mutex);

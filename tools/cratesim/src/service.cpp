@@ -133,7 +133,7 @@ Outcome login(Context &context, wire::Reader &in)
 	const std::uint32_t key = new_session_key(context.state);
 	context.connection.session_key = key;
 	context.connection.user = user;
-	context.connection.login_time = time_of_day();
+	context.connection.login_time = context.state.repeatable ? "00.00.00" : time_of_day();
 	return succeed(wire::Writer().u32(key).take());
 }
 

@@ -5,14 +5,22 @@
 // "groups" as {"1":[65537,2]}), "slot_count" (optional, default 16) and
 // "boards": a list of {"slot": N, "model": "R4810", ...}. A board that gives no
 // "channels" is the family board of its model (make_board), with "description",
-// "serial" and "firmware" taken from the file where given. A board with
+// "serial" and "firmware" taken from the file where given, and "values" setting
+// channel parameters in their units: {"3": {"V0Set": 1500, "Pw": 1}} gives
+// channel 3 a set voltage of 1500 V and switches it on. A board with
 // "channels" is described completely:
 //   {"slot":0, "model":"X1", "description":"...", "serial":1, "firmware":258,
 //    "parameters":[PARAM...], "channels":[{"name":"CH0", "load_ohms":1e9,
 //    "parameters":[PARAM...]}]}
 // where PARAM is {"name":"V0Set", "type":0, "writable":true, "signed":false,
 // "min":0, "max":30000, "divide":1, "scale":10, "unit":2, "exponent":0,
-// "on":"On", "off":"Off", "value":0} (all but "name" optional).
+// "on":"On", "off":"Off", "value":0} (all but "name" optional; "value" in raw
+// crate units).
+//
+// A key that the format does not know, a value of the wrong kind, a number out
+// of range and a "min" above its "max" are refused, with the path of the key
+// in the reason: "crate file: boards[1].channels[0].parameters[2].min: ...".
+// The sample tools/cratesim/crates/example.json holds one board of each family.
 #ifndef CRATESIM_CRATE_FILE_HPP
 #define CRATESIM_CRATE_FILE_HPP
 

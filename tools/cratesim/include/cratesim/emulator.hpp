@@ -126,6 +126,11 @@ public:
 	// or off. Off by default: values then change only when written.
 	void set_simulation(bool on);
 
+	// Makes the replies repeatable: session keys and the simulation's noise
+	// follow `seed`, and every login is stamped 00.00.00 in the session list,
+	// so that the same requests get the same bytes back on every run.
+	void make_repeatable(std::uint32_t seed);
+
 	// Faults are tried in the order added; the first that matches a request's
 	// command is applied to it.
 	void add_fault(Fault fault);
