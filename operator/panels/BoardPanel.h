@@ -59,8 +59,9 @@ private:
  * and closes the window. A write that the control refuses is reported while
  * ChMon is paused; the panel stays open.
  *
- * A panel class passes its table and names its controls as members, taken
- * from elements<>(), boardField<>(), frame() and heading().
+ * A panel class passes its table, which must outlive the window (a static
+ * table, as frmR4810::table()), and names its controls as public members
+ * taken from elements<>(), boardField<>(), frame() and heading().
  */
 class BoardPanel : public forms::Form
 {
