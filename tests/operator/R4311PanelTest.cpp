@@ -335,12 +335,29 @@ void R4311Test::headingsOpenDifferentWindows()
 	QCOMPARE(opened, tags);
 }
 
+void R4311Test::graphWindowsOutliveThePanel_data()
+{
+	QTest::addColumn<bool>("boardRemoved");
+	QTest::newRow("closed by the operator") << false;
+	QTest::newRow("closed through Board removed.") << true;
+}
+
 void R4311Test::graphWindowsOutliveThePanel()
 {
+	QFETCH(bool, boardRemoved);
 	QPointer<frmR4311> panel = openPanel(crate_->h, kR4311Slot);
 	panel->lblVMon1_Click();
 	const QPointer<frmR4311Graph> graph = graphWindows().at(0);
-	panel->close();
+	if (boardRemoved) {
+		// The panel's crate-map read fails; the graph's channel reads do not.
+		crate_->crate().add_fault(panel_fixture::refusal("GETCRATEMAP"));
+		panel->ChMon_Timer();
+		QCOMPARE(crate_->messages.size(), std::size_t{1});
+		QCOMPARE(crate_->messages[0].prompt, QStringLiteral("Board removed."));
+		crate_->messages.clear();
+	} else {
+		panel->close();
+	}
 	panel_fixture::deleteClosedWindows();
 	QVERIFY(panel.isNull());
 	QVERIFY(graph && graph->isVisible());

@@ -60,6 +60,7 @@ private Q_SLOTS:
 	void closedGraphWindowIsMadeAgain();
 	void headingsOpenDifferentWindows_data();
 	void headingsOpenDifferentWindows();
+	void graphWindowsOutliveThePanel_data();
 	void graphWindowsOutliveThePanel();
 	void panelPicture();
 
