@@ -3,6 +3,9 @@
 #include "plots/Lib.h"
 #include "plots/frmR4311Graph.h"
 
+#include <array>
+#include <string_view>
+
 namespace voltaryx::panels {
 namespace {
 
@@ -34,9 +37,9 @@ struct Column {
 	std::array<const char *, kMacroChannels> headings;
 	const char *unit = "";
 	const char *format = "";
-	int height = kRowHeight;
 	const char *onText = "";
 	const char *offText = "";
+	int height = kRowHeight;
 };
 
 const char *frameOf(Place place, const MacroChannelFrames &frames)
@@ -55,7 +58,7 @@ PanelSpec makeTable()
 	static const Column kColumns[] = {
 	    {"txtChName", "", Name, Place::Beside, 120, 1335, "Channel Name", {"Label1", "Label6"}},
 	    {"lblStatus", "Status", Status, Place::Beside, 7680, 1275, "Status", {"Label15", "Label16"}},
-	    {"ledPw", "Pw", Switch, Place::Main, 0, 315, "Pw", {"Label2", "Label7"}, "", "", 255},
+	    {"ledPw", "Pw", Switch, Place::Main, 0, 315, "Pw", {"Label2", "Label7"}, "", "", "", "", 255},
 	    {"V0Set", "V0Set", PrefixedSet, Place::Main, 360, 735, "V0Set", {"Label3", "Label8"}, "V", " k\"V\""},
 	    {"VMon", "VMon", Monitored, Place::Main, 1140, 735, "VMon", {"lblVMon0", "lblVMon1"}, "", " k\"V\""},
 	    {"HVMax", "HVMax", Monitored, Place::Main, 1920, 735, "HVMax", {"Label13", "Label14"}, "", " k\"V\""},
@@ -69,32 +72,8 @@ PanelSpec makeTable()
 	    {"Trip", "Trip", PlainNumber, Place::More, 2340, 735, "Trip", {"Label4(5)", "Label4(14)"}, "", " \"s\""},
 	    {"TripInt", "TripInt", PlainNumber, Place::More, 3120, 735, "TripInt", {"Label4(6)", "Label4(13)"}},
 	    {"TripExt", "TripExt", PlainNumber, Place::More, 3900, 735, "TripExt", {"Label4(7)", "Label4(12)"}},
-	    {"POn",
-	     "POn",
-	     Switch,
-	     Place::More,
-	     4680,
-	     675,
-	     "POn",
-	     {"Label4(8)", "Label4(11)"},
-	     "",
-	     "",
-	     kRowHeight,
-	     "Ena",
-	     "Dis"},
-	    {"PDwn",
-	     "PDwn",
-	     Switch,
-	     Place::More,
-	     5400,
-	     735,
-	     "PDwn",
-	     {"Label4(9)", "Label4(10)"},
-	     "",
-	     "",
-	     kRowHeight,
-	     "Rmp",
-	     "Kill"},
+	    {"POn", "POn", Switch, Place::More, 4680, 675, "POn", {"Label4(8)", "Label4(11)"}, "", "", "Ena", "Dis"},
+	    {"PDwn", "PDwn", Switch, Place::More, 5400, 735, "PDwn", {"Label4(9)", "Label4(10)"}, "", "", "Rmp", "Kill"},
 	};
 
 	PanelSpec spec{
