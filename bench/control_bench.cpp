@@ -7,24 +7,19 @@
 //   build/bin/bench_control [--benchmark_min_time=2]
 #include <automation/automation.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "crate_fixture.h"
 #include "panels/R2043Table.h"
 #include "planned_calls.h"
 #include "side_by_side.h"
-
-extern char **environ;
+#include "temporary_registry.h"
 
 namespace {
 
@@ -36,52 +31,19 @@ constexpr const char *kClassId = "{4D77E5D3-5896-11D4-BE09-0050DA3660D5}";
 constexpr SHORT kPanelSlot = 5; // the built-in crate's R2043
 constexpr SHORT kChannel = 3;   // its first remote channel
 constexpr int kCallsPerRefresh = 280;
+// What those calls put on the wire (the rest are answered from the library's cache).
+constexpr int kRequestsPerRefresh = 192;
 constexpr double kTickSeconds = 1.0;
-
-// A registry of its own in a temporary XDG_CONFIG_HOME, with the module
-// registered by the regsvr tool; removed again at the end.
-class TemporaryRegistry
-{
-public:
-	TemporaryRegistry()
-	{
-		char pattern[] = "/tmp/voltaryx-bench-XXXXXX";
-		if (!mkdtemp(pattern))
-			throw std::runtime_error("cannot make a temporary folder");
-		folder_ = pattern;
-		setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-		const char *argv[] = {REGSVR_PATH, TENVOLT_MODULE_PATH, nullptr};
-		// Its report of success would land between the benchmark tables.
-		posix_spawn_file_actions_t quiet;
-		posix_spawn_file_actions_init(&quiet);
-		posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-		pid_t child = 0;
-		int status = 0;
-		const bool spawned = posix_spawn(&child, REGSVR_PATH, &quiet, nullptr, const_cast<char **>(argv), environ) == 0;
-		posix_spawn_file_actions_destroy(&quiet);
-		if (!spawned || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-			throw std::runtime_error("regsvr could not register " TENVOLT_MODULE_PATH);
-	}
-	~TemporaryRegistry()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(folder_, ignored);
-	}
-	TemporaryRegistry(const TemporaryRegistry &) = delete;
-	TemporaryRegistry &operator=(const TemporaryRegistry &) = delete;
-
-private:
-	std::string folder_;
-};
 
 struct World {
 	bench::CrateFixture crate;
-	TemporaryRegistry registry;
+	bench::TemporaryRegistry registry;
 	DispatchClient h;
 	DISPID get_crate_map = 0, channel_name = 0, parameter_property = 0, parameter_value = 0;
 	voltaryx::forms::PowerSupply panel_h; // the same control, as the panels call it
 	std::unique_ptr<bench::RawSession> raw;
-	raw::Bytes request; // the control's GETCHPARAM, with the raw session's key
+	raw::Bytes request;                       // the control's GETCHPARAM, with the raw session's key
+	std::vector<raw::Bytes> refresh_requests; // those of one R2043 refresh, likewise
 
 	World() : h(DispatchClient::create(kClassId)), panel_h(h)
 	{
@@ -95,6 +57,18 @@ struct World {
 		benchmark::DoNotOptimize(h.get(parameter_value, {kPanelSlot, "VMon", kChannel}));
 		raw = std::make_unique<bench::RawSession>(crate.address());
 		request = crate.last_request_with_key("GETCHPARAM", raw->key);
+		crate.crate().clear_requests();
+	}
+
+	// Records the requests of one refresh (see below) for their raw replay;
+	// the first refresh, which also reads the crate map for its plan, is not
+	// the one recorded.
+	void record_refresh(int (*refresh)(const World &))
+	{
+		refresh(*this);
+		crate.crate().clear_requests();
+		refresh(*this);
+		refresh_requests = crate.requests_with_key(raw->key);
 		crate.crate().clear_requests();
 	}
 	~World()
@@ -148,12 +122,27 @@ void R2043PanelRefresh(benchmark::State &state)
 }
 BENCHMARK(R2043PanelRefresh)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The requests of one refresh as raw round trips of the same bytes, one after the other.
+void RawR2043Refresh(benchmark::State &state)
+{
+	for (auto _ : state) {
+		for (const raw::Bytes &request : world->refresh_requests)
+			benchmark::DoNotOptimize(world->raw->link.exchange(request));
+	}
+	state.counters["requests"] = static_cast<double>(world->refresh_requests.size());
+	world->crate.crate().clear_requests();
+}
+BENCHMARK(RawR2043Refresh)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
 	try {
 		World w;
+		w.record_refresh(RefreshR2043Panel);
+		if (w.refresh_requests.size() != kRequestsPerRefresh)
+			throw std::runtime_error("a refresh did not make 192 requests");
 		world = &w;
 		bench::SideBySide reporter;
 		if (!bench::RunAll(argc, argv, reporter))
@@ -161,6 +150,9 @@ int main(int argc, char **argv)
 		std::printf("crate %s, slot %d channel %d \"VMon\"\n", w.crate.address().c_str(), kPanelSlot, kChannel);
 		reporter.print_ratio("ParameterValue get / raw round trip", "ParameterValueGet", "RawRoundTrip");
 		reporter.print_ratio("R2043 refresh / raw round trip", "R2043PanelRefresh", "RawRoundTrip");
+		reporter.print_ratio("R2043 refresh / its 192 raw round trips", "R2043PanelRefresh", "RawR2043Refresh");
+		reporter.print_ratio("R2043 refresh / 192 GETCHPARAM round trips", "R2043PanelRefresh", "RawRoundTrip",
+		                     kRequestsPerRefresh);
 		if (const double refresh = reporter.seconds_per_iteration("R2043PanelRefresh"); refresh > 0)
 			std::printf("%-44s %10.1f ms / %6.0f ms = %8.3f of the tick\n", "R2043 refresh (280 calls) / 1 s tick",
 			            refresh * 1e3, kTickSeconds * 1e3, refresh / kTickSeconds);

@@ -4,8 +4,11 @@
 #ifndef VOLTARYX_BENCH_CRATE_FIXTURE_H
 #define VOLTARYX_BENCH_CRATE_FIXTURE_H
 
+#include <algorithm>
 #include <ctime>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cratesim/emulator.hpp"
 #include "raw_link.h"
@@ -18,9 +21,10 @@ inline const cratesim::Credentials kCredentials{"bench", "round-trip"};
 class CrateFixture
 {
 public:
-	CrateFixture() : crate_(cratesim::builtin_crate(), kCredentials)
+	// On `loopback_range` for a benchmark that runs beside the others.
+	explicit CrateFixture(const char *loopback_range = kLoopbackRange) : crate_(cratesim::builtin_crate(), kCredentials)
 	{
-		crate_.start_in_range(kLoopbackRange);
+		crate_.start_in_range(loopback_range);
 		address_ = crate_.address();
 	}
 
@@ -34,13 +38,30 @@ public:
 		const std::string head = command + ":";
 		const auto requests = crate_.requests();
 		for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
-			if (it->size() < head.size() + key.size() || std::string(it->begin(), it->begin() + head.size()) != head)
-				continue;
-			raw::Bytes request = *it;
-			std::copy(key.begin(), key.end(), request.begin() + static_cast<std::ptrdiff_t>(head.size()));
-			return request;
+			if (it->size() >= head.size() && std::string(it->begin(), it->begin() + head.size()) == head)
+				return WithKey(*it, key);
 		}
 		throw std::runtime_error("the crate received no " + command);
+	}
+
+	// Every request the crate received, in order, each with its key replaced by `key`.
+	std::vector<raw::Bytes> requests_with_key(const raw::Bytes &key) const
+	{
+		std::vector<raw::Bytes> requests = crate_.requests();
+		for (raw::Bytes &request : requests)
+			request = WithKey(request, key);
+		return requests;
+	}
+
+	// `request` (any command but LOGIN) with its session key, the 4 bytes
+	// behind the command name and ':', replaced by `key`.
+	static raw::Bytes WithKey(raw::Bytes request, const raw::Bytes &key)
+	{
+		const auto colon = std::find(request.begin(), request.end(), ':');
+		if (request.end() - colon <= static_cast<std::ptrdiff_t>(key.size()))
+			throw std::runtime_error("a request without a session key");
+		std::copy(key.begin(), key.end(), colon + 1);
+		return request;
 	}
 
 private:

@@ -90,11 +90,7 @@ BENCHMARK(GetChParamProp)->UseRealTime();
 template <class Exchange>
 void PrintStall(const char *label, Exchange &&exchange)
 {
-	cratesim::Fault stall;
-	stall.command = "GETCHPARAM";
-	stall.action = cratesim::FaultAction::delay;
-	stall.delay = kStall;
-	world->crate.crate().add_fault(stall);
+	world->crate.crate().add_fault(cratesim::fault_on("GETCHPARAM", cratesim::FaultAction::delay, kStall));
 	const double wall = bench::WallSeconds();
 	const double thread = bench::ThreadCpuSeconds();
 	const double process = bench::ProcessCpuSeconds();

@@ -30,11 +30,11 @@ double SideBySide::seconds_per_iteration(const std::string &name) const
 	return found == seconds_.end() ? -1.0 : found->second;
 }
 
-void SideBySide::print_ratio(const std::string &label, const std::string &numerator,
-                             const std::string &denominator) const
+void SideBySide::print_ratio(const std::string &label, const std::string &numerator, const std::string &denominator,
+                             double denominator_times) const
 {
 	const double top = seconds_per_iteration(numerator);
-	const double bottom = seconds_per_iteration(denominator);
+	const double bottom = seconds_per_iteration(denominator) * denominator_times;
 	if (top < 0 || bottom <= 0) {
 		std::printf("%-44s (not measured in this run)\n", label.c_str());
 		return;

@@ -23,8 +23,10 @@ public:
 	// its repetitions, or its only run), or a negative number when it did not run.
 	double seconds_per_iteration(const std::string &name) const;
 
-	// Prints "label: numerator / denominator = ratio" in a block at the end.
-	void print_ratio(const std::string &label, const std::string &numerator, const std::string &denominator) const;
+	// Prints "label: numerator / denominator = ratio" in a block at the end,
+	// the denominator taken `denominator_times` (192 round trips of a refresh).
+	void print_ratio(const std::string &label, const std::string &numerator, const std::string &denominator,
+	                 double denominator_times = 1) const;
 
 private:
 	std::map<std::string, double> seconds_;

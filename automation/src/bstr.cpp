@@ -104,20 +104,26 @@ std::u16string utf16_from_latin1(std::string_view text)
 	return out;
 }
 
-std::string latin1_from_utf16(std::u16string_view text)
+std::size_t latin1_from_utf16_into(std::u16string_view text, char *out) noexcept
 {
-	std::string out;
-	out.reserve(text.size());
+	std::size_t written = 0;
 	for (std::size_t i = 0; i < text.size(); ++i) {
 		const char16_t c = text[i];
 		if (c <= 0xFF) {
-			out.push_back(static_cast<char>(c));
+			out[written++] = static_cast<char>(c);
 			continue;
 		}
 		if (is_high_surrogate(c) && i + 1 < text.size() && is_low_surrogate(text[i + 1]))
 			++i;
-		out.push_back('?');
+		out[written++] = '?';
 	}
+	return written;
+}
+
+std::string latin1_from_utf16(std::u16string_view text)
+{
+	std::string out(text.size(), '\0');
+	out.resize(latin1_from_utf16_into(text, out.data()));
 	return out;
 }
 

@@ -1,6 +1,8 @@
 #include "automation/client.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "automation/loader.h"
 #include "automation/safearray.h"
@@ -135,14 +137,21 @@ Variant DispatchClient::invoke(DISPID id, WORD wFlags, std::span<const Arg> args
 	if (!object_)
 		throw Error(E_POINTER, dispatch_context(id));
 	// rgvarg runs backwards: the put value (named) first, then the last argument.
-	std::vector<VARIANT> rgvarg;
-	rgvarg.reserve(args.size() + 1);
+	// On the stack for the few arguments a member takes.
+	constexpr std::size_t kOnStack = 8;
+	std::array<VARIANT, kOnStack> on_stack;
+	std::vector<VARIANT> on_heap;
+	const std::size_t count = args.size() + (put_value ? 1 : 0);
+	if (count > kOnStack)
+		on_heap.resize(count);
+	VARIANT *rgvarg = count > kOnStack ? on_heap.data() : on_stack.data();
+	std::size_t filled = 0;
 	if (put_value)
-		rgvarg.push_back(put_value->raw());
+		rgvarg[filled++] = put_value->raw();
 	for (auto it = args.rbegin(); it != args.rend(); ++it)
-		rgvarg.push_back(it->raw());
+		rgvarg[filled++] = it->raw();
 	DISPID named = DISPID_PROPERTYPUT;
-	DISPPARAMS dp{rgvarg.data(), put_value ? &named : nullptr, static_cast<UINT>(rgvarg.size()), put_value ? 1u : 0u};
+	DISPPARAMS dp{rgvarg, put_value ? &named : nullptr, static_cast<UINT>(count), put_value ? 1u : 0u};
 	Variant result;
 	EXCEPINFO excep{};
 	UINT arg_err = 0;
@@ -151,7 +160,8 @@ Variant DispatchClient::invoke(DISPID id, WORD wFlags, std::span<const Arg> args
 		const std::string text = take_exception(excep, &hr);
 		throw Error(hr, dispatch_context(id) + (text.empty() ? "" : " (" + text + ")"));
 	}
-	check(hr, dispatch_context(id));
+	if (FAILED(hr)) // the text is made only for a failure: calls that succeed allocate nothing for it
+		throw Error(hr, dispatch_context(id));
 	return result;
 }
 

@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -354,19 +355,47 @@ bool is_missing_marker(const VARIANT &v)
 }
 
 // Clears the converted arguments of one call however it ends.
-struct Temporaries {
-	std::vector<VARIANT> values;
-	explicit Temporaries(std::size_t n) : values(n)
+// One element per parameter of a call: on the stack for the few parameters
+// that members have, so that a call allocates nothing for its bookkeeping.
+template <class T>
+class PerParameter
+{
+public:
+	static constexpr std::size_t kOnStack = 8;
+
+	PerParameter(std::size_t n, const T &fill) : size_(n)
 	{
-		for (VARIANT &v : values)
-			VariantInit(&v);
+		if (n > kOnStack)
+			heap_.assign(n, fill);
+		else
+			std::fill_n(stack_.begin(), n, fill);
+	}
+	PerParameter(const PerParameter &) = delete;
+	PerParameter &operator=(const PerParameter &) = delete;
+
+	T *data() noexcept { return size_ > kOnStack ? heap_.data() : stack_.data(); }
+	T &operator[](std::size_t i) noexcept { return data()[i]; }
+	std::size_t size() const noexcept { return size_; }
+
+private:
+	std::array<T, kOnStack> stack_{};
+	std::vector<T> heap_;
+	std::size_t size_;
+};
+
+struct Temporaries {
+	PerParameter<VARIANT> values;
+	explicit Temporaries(std::size_t n) : values(n, VARIANT{})
+	{
+		for (std::size_t i = 0; i < values.size(); ++i)
+			VariantInit(&values[i]);
 	}
 	Temporaries(const Temporaries &) = delete;
 	Temporaries &operator=(const Temporaries &) = delete;
 	~Temporaries()
 	{
-		for (VARIANT &v : values)
-			VariantClear(&v);
+		for (std::size_t i = 0; i < values.size(); ++i)
+			VariantClear(&values[i]);
 	}
 };
 
@@ -418,8 +447,8 @@ HRESULT TypeInfoImpl::call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VA
 		return DISP_E_BADPARAMCOUNT;
 
 	// slot[k]: the caller's variant for parameter k; index[k]: its place in rgvarg.
-	std::vector<VARIANT *> slot(nparams, nullptr);
-	std::vector<UINT> index(nparams, 0);
+	PerParameter<VARIANT *> slot(nparams, nullptr);
+	PerParameter<UINT> index(nparams, 0);
 	for (UINT i = 0; i < positional; ++i) {
 		index[i] = dp.cArgs - 1 - i;
 		slot[i] = &dp.rgvarg[index[i]];
@@ -454,7 +483,7 @@ HRESULT TypeInfoImpl::call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VA
 	}
 
 	Temporaries temp(nparams + 1);
-	std::vector<VARIANT *> args(f.params.size(), nullptr);
+	PerParameter<VARIANT *> args(f.params.size(), nullptr);
 	for (std::size_t k = 0; k < nparams; ++k) {
 		const ParamDesc &p = f.params[k];
 		VARIANT *given = slot[k];
@@ -479,6 +508,11 @@ HRESULT TypeInfoImpl::call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VA
 					return fault(hr, index[k]);
 			}
 			args[k] = by_reference ? given->pvarVal : &temp.values[k];
+			continue;
+		}
+		// Already of its kind: the member reads the caller's value, as it would a copy.
+		if (given->vt == coerced_kind(p.vt)) {
+			args[k] = given;
 			continue;
 		}
 		if (const HRESULT hr = VariantChangeType(&temp.values[k], given, 0, coerced_kind(p.vt)); FAILED(hr))

@@ -3,8 +3,8 @@
 #include "tolmbridge.h"
 
 #include "composition.h"
-#include "malloc_ptr.h"
 #include "system_table.h"
+#include <voltaryx/malloc_list.h>
 
 #include "mf4410lib.h"
 

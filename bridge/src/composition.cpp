@@ -34,10 +34,10 @@ uint16_t Composition::channel_count(std::size_t slot) const noexcept
 	return static_cast<uint16_t>(board_words_.get()[slot] & kChannelCountMask);
 }
 
-MallocPtr<uint16_t> Composition::channel_counts(std::size_t slot_count) const noexcept
+voltaryx::MallocList<uint16_t> Composition::channel_counts(std::size_t slot_count) const noexcept
 {
 	const std::size_t entries = std::max<std::size_t>(slot_count, 1);
-	MallocPtr<uint16_t> counts(static_cast<uint16_t *>(std::malloc(entries * sizeof(uint16_t))));
+	voltaryx::MallocList<uint16_t> counts(static_cast<uint16_t *>(std::malloc(entries * sizeof(uint16_t))));
 	if (!counts)
 		return counts;
 	for (std::size_t slot = 0; slot < slot_count; ++slot)

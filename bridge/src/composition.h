@@ -1,7 +1,7 @@
 #ifndef BRIDGE_SRC_COMPOSITION_H
 #define BRIDGE_SRC_COMPOSITION_H
 
-#include "malloc_ptr.h"
+#include <voltaryx/malloc_list.h>
 
 #include "mf4410lib.h"
 
@@ -26,12 +26,12 @@ public:
 	// Channel counts of slots 0 to `slot_count` - 1, as a list for the caller; none when
 	// memory for it cannot be had. For 0 slots the list has no entries but is still a
 	// block, so that a caller never mistakes it for a missing list.
-	MallocPtr<uint16_t> channel_counts(std::size_t slot_count) const noexcept;
+	voltaryx::MallocList<uint16_t> channel_counts(std::size_t slot_count) const noexcept;
 
 private:
 	uint8_t crate_count_ = 0;
-	MallocPtr<uint16_t> crate_words_;
-	MallocPtr<uint32_t> board_words_;
+	voltaryx::MallocList<uint16_t> crate_words_;
+	voltaryx::MallocList<uint32_t> board_words_;
 };
 
 } // namespace tolm

@@ -4,6 +4,7 @@
 
 #include "HVPowerSupply.h"
 #include "argument_rules.h"
+#include "secret_text.h"
 
 namespace tenvolt {
 
@@ -43,7 +44,9 @@ HRESULT HVPowerSupply::put_Address(VARIANT newVal)
 HRESULT HVPowerSupply::Connect(BSTR UserName, BSTR Password, VARIANT ConnType, VARIANT Address)
 {
 	const std::string user = latin1_from_bstr(UserName);
-	const std::string password = latin1_from_bstr(Password);
+	// Its only copy, wiped on every way out (the library wipes the login
+	// request it builds from it once sent).
+	const SecretText password(Password);
 
 	if (std::optional<std::int16_t> type = connection_type_of(ConnType))
 		m_ConnectionType = *type;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include <voltaryx/malloc_list.h>
+
 #include "HVPowerSupply.h"
 #include "argument_rules.h"
 #include "conversions.h"
@@ -16,22 +18,18 @@ using namespace automation;
 
 namespace {
 
-struct FreeDeleter {
-	void operator()(void *p) const { std::free(p); }
-};
-template <class T>
-using MallocPtr = std::unique_ptr<T, FreeDeleter>;
+using voltaryx::MallocList;
 
 // The six lists of one TOLMHVGetCrateMap, released together whatever the
 // caller keeps of them.
 struct CrateMapLists {
 	std::uint16_t slots = 0;
-	MallocPtr<std::uint16_t> channel_counts;
-	MallocPtr<char> models;
-	MallocPtr<char> descriptions;
-	MallocPtr<std::uint16_t> serial_numbers;
-	MallocPtr<std::uint8_t> firmware_minors;
-	MallocPtr<std::uint8_t> firmware_majors;
+	MallocList<std::uint16_t> channel_counts;
+	MallocList<char> models;
+	MallocList<char> descriptions;
+	MallocList<std::uint16_t> serial_numbers;
+	MallocList<std::uint8_t> firmware_minors;
+	MallocList<std::uint8_t> firmware_majors;
 };
 
 bool read_crate_map(const std::string &system, CrateMapLists &lists)
@@ -296,7 +294,7 @@ HRESULT HVPowerSupply::get_ParametersNames(SHORT Slot, VARIANT Channel, VARIANT 
 	                                : TOLMHVGetBdParamInfo(m_SystemName.c_str(), target->slot, &list);
 	if (result != TOLMHV_OK)
 		return E_FAIL;
-	const MallocPtr<char> owned(list);
+	const MallocList<char> owned(list);
 	Variant names;
 	if (HRESULT hr = make_text_array(split_param_name_list(owned.get()), names.put()); FAILED(hr))
 		return hr;

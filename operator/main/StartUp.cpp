@@ -1,7 +1,10 @@
 #include "main/StartUp.h"
 
 #include "main/frmSplash.h"
+#include "panels/frmR2043.h"
 #include "panels/frmR4311.h"
+#include "panels/frmR4620.h"
+#include "panels/frmR4620E.h"
 #include "panels/frmR4810.h"
 
 namespace voltaryx::main {
@@ -32,6 +35,9 @@ WindowClasses programWindowClasses()
 
 	// The window classes built so far, one line each.
 	classes.addClass(QStringLiteral("frmR4810"), [](forms::PowerSupply &h) { return new panels::frmR4810(h); });
+	classes.addClass(QStringLiteral("frmR4620"), [](forms::PowerSupply &h) { return new panels::frmR4620(h); });
+	classes.addClass(QStringLiteral("frmR4620E"), [](forms::PowerSupply &h) { return new panels::frmR4620E(h); });
+	classes.addClass(QStringLiteral("frmR2043"), [](forms::PowerSupply &h) { return new panels::frmR2043(h); });
 	classes.addClass(QStringLiteral("frmR4311"), [](forms::PowerSupply &h) { return new panels::frmR4311(h); });
 	return classes;
 }

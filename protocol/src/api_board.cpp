@@ -4,23 +4,23 @@
 #include <string_view>
 #include <vector>
 
+#include <voltaryx/malloc_list.h>
+
 #include "api_support.h"
 #include "mf4410lib.h"
 #include "session/cache.h"
-#include "session/exchange.h"
 #include "session/session.h"
+#include "session/values.h"
 #include "wire/crate_map.h"
 #include "wire/sys_info.h"
-#include "wire/values.h"
 
 namespace {
 
-using mf4410::api::AllocateList;
-using mf4410::api::CList;
-using mf4410::session::Exchange;
 using mf4410::session::Session;
 using mf4410::session::Status;
 using mf4410::wire::BoardIdentity;
+using voltaryx::AllocateList;
+using voltaryx::MallocList;
 
 // Copies `text`, cut to fit, with a NUL into a caller's board text buffer.
 void CopyBoardText(char *buffer, std::string_view text) noexcept
@@ -32,31 +32,31 @@ void CopyBoardText(char *buffer, std::string_view text) noexcept
 
 // One NUL-ended text per slot, back to back.
 template <class Field>
-CList<char> NameBlock(const std::vector<BoardIdentity> &slots, Field field)
+MallocList<char> NameBlock(const std::vector<BoardIdentity> &slots, Field field)
 {
 	std::string block;
 	for (const BoardIdentity &slot : slots) {
 		block.append(field(slot));
 		block.push_back('\0');
 	}
-	CList<char> list = AllocateList<char>(block.size());
+	MallocList<char> list = AllocateList<char>(block.size());
 	std::memcpy(list.get(), block.data(), block.size());
 	return list;
 }
 
 template <class T, class Field>
-CList<T> NumberList(const std::vector<BoardIdentity> &slots, Field field)
+MallocList<T> NumberList(const std::vector<BoardIdentity> &slots, Field field)
 {
-	CList<T> list = AllocateList<T>(slots.size());
+	MallocList<T> list = AllocateList<T>(slots.size());
 	for (std::size_t i = 0; i < slots.size(); ++i)
 		list[i] = field(slots[i]);
 	return list;
 }
 
 template <class T>
-CList<T> CopyList(const std::vector<T> &numbers)
+MallocList<T> CopyList(const std::vector<T> &numbers)
 {
-	CList<T> list = AllocateList<T>(numbers.size());
+	MallocList<T> list = AllocateList<T>(numbers.size());
 	if (!numbers.empty())
 		std::memcpy(list.get(), numbers.data(), numbers.size() * sizeof(T));
 	return list;
@@ -72,21 +72,13 @@ MF4410_EXPORT Mf4410Status Mf4410TestBdPresence(Mf4410Handle h, uint16_t slot, c
 	return mf4410::api::WithSession(h, [&](Session &session) {
 		if (mf4410::api::MissingArgument(session, model, description, serNum, fwMinor, fwMajor))
 			return session.status();
-		if (const Mf4410Status status = mf4410::session::RefreshCache(session); status != 0)
-			return status;
-		Exchange test(session, "TSTBDPRES", 2);
-		test.request().u16(slot);
-		if (const Mf4410Status status = test.run(); status != 0)
-			return status;
-		const auto board = mf4410::wire::DecodeBoardIdentity(test.data_bytes());
-		if (!board)
-			return test.malformed();
-		CopyBoardText(model, board->model);
-		CopyBoardText(description, board->description);
-		*serNum = board->serial;
-		*fwMinor = board->firmware_minor();
-		*fwMajor = board->firmware_major();
-		return session.status();
+		return mf4410::session::TestBoard(session, slot, [&](const BoardIdentity &board) {
+			CopyBoardText(model, board.model);
+			CopyBoardText(description, board.description);
+			*serNum = board.serial;
+			*fwMinor = board.firmware_minor();
+			*fwMajor = board.firmware_major();
+		});
 	});
 }
 
@@ -97,28 +89,7 @@ MF4410_EXPORT Mf4410Status Mf4410GetBdParam(Mf4410Handle h, uint16_t n, const ui
 		if (mf4410::api::MissingArgument(session, paramName) ||
 		    (n > 0 && mf4410::api::MissingArgument(session, slots, values)))
 			return session.status();
-		const std::string_view param(paramName);
-		const std::span<const std::uint16_t> requested(slots, n);
-		Exchange get(session, "GETBDPARAM", mf4410::wire::GetBdParamBytes(param, n));
-		mf4410::wire::WriteGetBdParam(get.request(), param, requested);
-		if (const Mf4410Status status = get.run(); status != 0)
-			return status;
-		const auto raws = mf4410::wire::DecodeRawValues(get.data_bytes(), n);
-		if (!raws)
-			return get.malformed();
-
-		const mf4410::wire::SysInfo *cache = session.require_cache();
-		if (!cache)
-			return session.status();
-		const bool known = mf4410::wire::WriteValueCells(
-		    *raws, mf4410::wire::ParamType::board_status, values,
-		    [&](std::size_t i) -> const mf4410::wire::ParamDesc * {
-			    const mf4410::wire::SlotInfo *slot_info = cache->find_slot(requested[i]);
-			    return slot_info ? cache->find_param(slot_info->board_params, param) : nullptr;
-		    });
-		if (!known)
-			return session.set_error(Status::config_changed);
-		return session.status();
+		return mf4410::session::GetBoardValues(session, paramName, std::span<const std::uint16_t>(slots, n), values);
 	});
 }
 
@@ -128,32 +99,27 @@ MF4410_EXPORT Mf4410Status Mf4410GetCrateMap(Mf4410Handle h, uint16_t *nrOfSlots
 	return mf4410::api::WithSession(h, [&](Session &session) {
 		if (mf4410::api::MissingArgument(session, nrOfSlots, models, descriptions, serNums, fwMinors, fwMajors))
 			return session.status();
-		{
-			Exchange map(session, "GETCRATEMAP", 0);
-			if (const Mf4410Status status = map.run(); status != 0)
-				return status;
-			const auto slots = mf4410::wire::DecodeCrateMap(map.data_bytes());
-			if (!slots)
-				return map.malformed();
-
+		const Mf4410Status status = mf4410::session::GetCrateMap(session, [&](const std::vector<BoardIdentity> &slots) {
 			// Everything is built before anything is handed over.
-			CList<char> model_block;
-			CList<char> description_block;
-			if (!slots->empty()) {
-				model_block = NameBlock(*slots, [](const BoardIdentity &b) { return b.model; });
-				description_block = NameBlock(*slots, [](const BoardIdentity &b) { return b.description; });
+			MallocList<char> model_block;
+			MallocList<char> description_block;
+			if (!slots.empty()) {
+				model_block = NameBlock(slots, [](const BoardIdentity &b) { return b.model; });
+				description_block = NameBlock(slots, [](const BoardIdentity &b) { return b.description; });
 			}
-			auto serials = NumberList<std::uint16_t>(*slots, [](const BoardIdentity &b) { return b.serial; });
-			auto minors = NumberList<std::uint8_t>(*slots, [](const BoardIdentity &b) { return b.firmware_minor(); });
-			auto majors = NumberList<std::uint8_t>(*slots, [](const BoardIdentity &b) { return b.firmware_major(); });
+			auto serials = NumberList<std::uint16_t>(slots, [](const BoardIdentity &b) { return b.serial; });
+			auto minors = NumberList<std::uint8_t>(slots, [](const BoardIdentity &b) { return b.firmware_minor(); });
+			auto majors = NumberList<std::uint8_t>(slots, [](const BoardIdentity &b) { return b.firmware_major(); });
 
-			*nrOfSlots = static_cast<std::uint16_t>(slots->size());
+			*nrOfSlots = static_cast<std::uint16_t>(slots.size());
 			*models = model_block.release();
 			*descriptions = description_block.release();
 			*serNums = serials.release();
 			*fwMinors = minors.release();
 			*fwMajors = majors.release();
-		}
+		});
+		if (status != 0)
+			return status;
 		// The lists are the caller's now, also when the refresh fails.
 		return mf4410::session::RefreshCache(session);
 	});
@@ -165,15 +131,12 @@ MF4410_EXPORT Mf4410Status Mf4410GetSysComp(Mf4410Handle h, uint8_t *nrOfCrates,
 	return mf4410::api::WithSession(h, [&](Session &session) {
 		if (mf4410::api::MissingArgument(session, nrOfCrates, crateWords, boardWords))
 			return session.status();
-		Exchange get(session, "GETSYSCOMP", 0);
-		if (const Mf4410Status status = get.run(); status != 0)
+		mf4410::wire::SystemComposition composition;
+		if (const Mf4410Status status = mf4410::session::GetSystemComposition(session, composition); status != 0)
 			return status;
-		const auto composition = mf4410::wire::DecodeSystemComposition(get.data_bytes());
-		if (!composition)
-			return get.malformed();
-		auto crates = CopyList(composition->crate_words);
-		auto boards = CopyList(composition->board_words);
-		*nrOfCrates = static_cast<std::uint8_t>(composition->crate_words.size());
+		auto crates = CopyList(composition.crate_words);
+		auto boards = CopyList(composition.board_words);
+		*nrOfCrates = static_cast<std::uint8_t>(composition.crate_words.size());
 		*crateWords = crates.release();
 		*boardWords = boards.release();
 		return session.status();

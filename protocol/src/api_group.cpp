@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <voltaryx/malloc_list.h>
+
 #include "api_support.h"
 #include "mf4410lib.h"
 #include "session/exchange.h"
@@ -48,7 +50,7 @@ MF4410_EXPORT Mf4410Status Mf4410GetGrpComp(Mf4410Handle h, uint16_t group, uint
 		if (!decoded)
 			return get.malformed();
 
-		mf4410::api::CList<uint32_t> list = mf4410::api::AllocateList<uint32_t>(decoded->size());
+		voltaryx::MallocList<uint32_t> list = voltaryx::AllocateList<uint32_t>(decoded->size());
 		std::copy(decoded->begin(), decoded->end(), list.get());
 		*members = list.release();
 		*count = static_cast<uint16_t>(decoded->size());

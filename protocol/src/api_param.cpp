@@ -3,6 +3,8 @@
 #include <cstring>
 #include <optional>
 
+#include <voltaryx/malloc_list.h>
+
 #include "api_support.h"
 #include "mf4410lib.h"
 #include "session/session.h"
@@ -50,7 +52,7 @@ Mf4410Status GetParamInfo(Mf4410Handle h, std::uint16_t slot, const std::uint16_
 		const ParamIndexList *list = FindParamList(session, slot, channel);
 		if (!list)
 			return session.status();
-		auto cells = mf4410::api::AllocateList<char>(mf4410::wire::ParamNameListBytes(*list));
+		auto cells = voltaryx::AllocateList<char>(mf4410::wire::ParamNameListBytes(*list));
 		mf4410::wire::WriteParamNameList(*session.cache, *list, cells.get());
 		*paramNameList = cells.release();
 		return session.set_ok_keep_message();

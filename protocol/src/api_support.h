@@ -1,5 +1,5 @@
 // What every exported shim shares: the handle check, the argument check, the
-// exception guard, and lists handed to the caller.
+// exception guard (lists for the caller are voltaryx::MallocList).
 //
 // A shim is short:
 //
@@ -14,10 +14,6 @@
 #define MF4410_PROTOCOL_SRC_API_SUPPORT_H
 
 #include <cstddef>
-#include <cstdlib>
-#include <limits>
-#include <memory>
-#include <new>
 
 #include "mf4410lib.h"
 #include "session/session.h"
@@ -49,29 +45,6 @@ bool MissingArgument(session::Session &session, const Pointers *...pointers) noe
 		return false;
 	session.set_error(session::Status::out_of_range);
 	return true;
-}
-
-struct FreeDeleter {
-	void operator()(void *p) const noexcept { std::free(p); }
-};
-
-// A list for the caller, malloc()ed so that the caller can free() it.  Held by
-// a unique_ptr until the call succeeds; release() hands it over.
-template <class T>
-using CList = std::unique_ptr<T[], FreeDeleter>;
-
-// Room for `count` elements of T (at least one byte, so that an empty list is
-// a valid pointer too).  Throws std::bad_alloc when count * sizeof(T)
-// overflows or malloc fails.
-template <class T>
-CList<T> AllocateList(std::size_t count)
-{
-	if (count > std::numeric_limits<std::size_t>::max() / sizeof(T))
-		throw std::bad_alloc();
-	void *block = std::malloc(count == 0 ? 1 : count * sizeof(T));
-	if (!block)
-		throw std::bad_alloc();
-	return CList<T>(static_cast<T *>(block));
 }
 
 } // namespace mf4410::api

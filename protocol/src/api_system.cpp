@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include <voltaryx/malloc_list.h>
+
 #include "api_support.h"
 #include "mf4410lib.h"
 #include "session/exchange.h"
@@ -60,7 +62,7 @@ Mf4410Status HandOverNames(Session &session, uint16_t *count, char **names, Want
 		++rows;
 		bytes += row.name.size() + 1;
 	}
-	mf4410::api::CList<char> block = mf4410::api::AllocateList<char>(bytes);
+	voltaryx::MallocList<char> block = voltaryx::AllocateList<char>(bytes);
 	char *next = block.get();
 	for (const SysPropDesc &row : mf4410::wire::kSysPropTable) {
 		if (row.kind == SysPropKind::end || !wanted(row))

@@ -122,11 +122,8 @@ TEST_F(CrateMap, ZeroSlotsGiveAChannelCountListWithoutEntries)
 TEST_F(CrateMap, SlotsBeyondTheCompositionCountZeroChannels)
 {
 	// One crate of two boards with 8 and 12 channels, for a crate map of 16 slots.
-	cratesim::Fault fault;
-	fault.command = "GETSYSCOMP";
-	fault.action = cratesim::FaultAction::reply_with;
-	fault.message = "ok";
-	fault.data = cratesim::Bytes{1, ':', 0, 2, ':', 0, 0, 0, 8, 0, 0, 0, 12};
+	const cratesim::Fault fault =
+	    cratesim::reply_with("GETSYSCOMP", 0, "ok", cratesim::Bytes{1, ':', 0, 2, ':', 0, 0, 0, 8, 0, 0, 0, 12});
 	crate_.add_fault(fault);
 
 	CrateMapLists map;
@@ -153,12 +150,7 @@ TEST_F(CrateMap, FailedCallHandsOutNoList)
 	// The crate map itself, its closing cache refresh, and the composition that follows.
 	for (const Case &c : {Case{"GETCRATEMAP", 301}, Case{"GETSYSINFO", 302}, Case{"GETSYSCOMP", 303}}) {
 		SCOPED_TRACE(c.command);
-		cratesim::Fault fault;
-		fault.command = c.command;
-		fault.action = cratesim::FaultAction::reply_with;
-		fault.status = c.status;
-		fault.message = "crate busy";
-		crate_.add_fault(fault);
+		crate_.add_fault(cratesim::reply_with(c.command, c.status, "crate busy"));
 
 		CrateMapLists map;
 		uint16_t untouched = 0;
@@ -177,10 +169,7 @@ TEST_F(CrateMap, FailedCallHandsOutNoList)
 
 TEST_F(CrateMap, FailedCompositionLeavesTheBoardChannelCountUnwritten)
 {
-	cratesim::Fault fault;
-	fault.command = "GETSYSCOMP";
-	fault.action = cratesim::FaultAction::close_before_reply;
-	crate_.add_fault(fault);
+	crate_.add_fault(cratesim::fault_on("GETSYSCOMP", cratesim::FaultAction::close_before_reply));
 
 	BoardIdentity board;
 	EXPECT_EQ(board.read(kSystem, 0), MF4410_ERR_SERVER_DOWN);
@@ -274,12 +263,7 @@ TEST_F(Forwarding, SystemPropertiesAndCommandsReachTheCrateUnderTheName)
 
 TEST_F(Forwarding, CrateStatusAndTextPassThroughUnchanged)
 {
-	cratesim::Fault fault;
-	fault.command = "GETCHPARAM";
-	fault.action = cratesim::FaultAction::reply_with;
-	fault.status = -2;
-	fault.message = "Crate busy";
-	crate_.add_fault(fault);
+	crate_.add_fault(cratesim::reply_with("GETCHPARAM", -2, "Crate busy"));
 
 	const uint16_t channel = 0;
 	float value = 0;

@@ -174,9 +174,7 @@ TEST_P(DeinitSystem, FreesTheNameUnlessTheLogoutIsNegative)
 
 cratesim::Fault logout_fault(cratesim::FaultAction action, int16_t status = 0)
 {
-	cratesim::Fault fault;
-	fault.command = "LOGOUT";
-	fault.action = action;
+	cratesim::Fault fault = cratesim::fault_on("LOGOUT", action);
 	fault.status = status;
 	fault.message = "logout refused";
 	return fault;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "cratesim/emulator.hpp"
 
@@ -445,43 +446,21 @@ TEST_P(EmulatorFaultTest, AppliesToItsCommandOnceThenTheCrateAnswersNormally)
 
 cratesim::Fault fault(cratesim::FaultAction action, std::chrono::milliseconds delay = 0ms)
 {
-	cratesim::Fault f;
-	f.command = "TSTBDPRES";
-	f.action = action;
-	f.delay = delay;
-	return f;
-}
-
-cratesim::Fault status_fault()
-{
-	auto f = fault(cratesim::FaultAction::reply_with);
-	f.status = -2;
-	f.message = "Board busy";
-	return f;
-}
-
-cratesim::Fault data_fault()
-{
-	auto f = fault(cratesim::FaultAction::reply_with);
-	f.message = "fine";
-	f.data = Bytes{'X', ':'};
-	return f;
-}
-
-cratesim::Fault bytes_fault()
-{
-	auto f = fault(cratesim::FaultAction::send_bytes);
-	f.bytes = {0, 0, 0, 2, 'h', 'i'};
-	return f;
+	return cratesim::fault_on("TSTBDPRES", action, delay);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, EmulatorFaultTest,
     ::testing::Values(
         FaultCase{"Delay", fault(cratesim::FaultAction::delay, 200ms), FaultCase::Sees::reply, {}},
-        FaultCase{"Status", status_fault(), FaultCase::Sees::reply, bytes(":") + word(0xFFFE) + bytes(":Board busy")},
-        FaultCase{"Data", data_fault(), FaultCase::Sees::reply, bytes(":") + word(0) + bytes(":fine:X:")},
-        FaultCase{"Bytes", bytes_fault(), FaultCase::Sees::raw, {0, 0, 0, 2, 'h', 'i'}},
+        FaultCase{"Status", cratesim::reply_with("TSTBDPRES", -2, "Board busy"), FaultCase::Sees::reply,
+                  bytes(":") + word(0xFFFE) + bytes(":Board busy")},
+        FaultCase{"Data", cratesim::reply_with("TSTBDPRES", 0, "fine", Bytes{'X', ':'}), FaultCase::Sees::reply,
+                  bytes(":") + word(0) + bytes(":fine:X:")},
+        FaultCase{"Bytes",
+                  cratesim::send_bytes("TSTBDPRES", {0, 0, 0, 2, 'h', 'i'}),
+                  FaultCase::Sees::raw,
+                  {0, 0, 0, 2, 'h', 'i'}},
         FaultCase{"NoReply", fault(cratesim::FaultAction::no_reply), FaultCase::Sees::silence, {}},
         FaultCase{"CloseBefore", fault(cratesim::FaultAction::close_before_reply), FaultCase::Sees::closed, {}},
         FaultCase{"CloseInside", fault(cratesim::FaultAction::close_inside_reply), FaultCase::Sees::closed, {}}),
@@ -653,6 +632,42 @@ TEST(EmulatorStart, TakesTheNextFreeAddressOfItsRangeAndOnlyLoopback)
 	first.stop();
 	third.start(taken);
 	EXPECT_TRUE(RawClient(taken).connected());
+}
+
+// The simulation on the test's clock: the same seed and steps give the same
+// values, and nothing moves between steps.
+TEST(EmulatorTestClock, SimulatedValuesRepeatWithTheSameSeedAndSteps)
+{
+	struct Reading {
+		double vmon = 0;
+		double temp = 0;
+	};
+	const auto run = [](std::uint32_t seed) {
+		cratesim::Emulator crate(cratesim::builtin_crate(), kCredentials);
+		crate.edit([](cratesim::Crate &model) {
+			cratesim::Channel &channel = model.slots[0]->channels[0];
+			channel.params.find("V0Set")->set_scaled(100.0);
+			channel.params.find("Pw")->value = 1;
+		});
+		crate.make_repeatable(seed);
+		crate.use_test_clock();
+		const auto read = [&crate] {
+			const cratesim::Crate model = crate.crate();
+			return Reading{model.slots[0]->channels[0].params.find("VMon")->scaled(),
+			               model.slots[0]->params.find("Temp")->scaled()};
+		};
+		const Reading before = read();
+		std::this_thread::sleep_for(50ms); // wall time alone moves nothing
+		EXPECT_EQ(read().vmon, before.vmon);
+		for (int step = 0; step < 10; ++step)
+			crate.advance_simulation(100ms);
+		return read();
+	};
+	const Reading first = run(7);
+	const Reading second = run(7);
+	EXPECT_GT(first.vmon, 0.0);
+	EXPECT_EQ(first.vmon, second.vmon);
+	EXPECT_EQ(first.temp, second.temp);
 }
 
 } // namespace

@@ -20,7 +20,10 @@ trap 'rm -f "$out"' EXIT
 start() {
   for host in "${hosts[@]}"; do
     address=127.0.1.$host
-    CRATESIM_PASSWORD=test-only "$program" --user someone --address "$address" >"$out" 2>&1 &
+    # Emptied here, not by the child's redirection: that runs after the fork,
+    # so the loop below could still read the last run's "listening" line.
+    : >"$out"
+    CRATESIM_PASSWORD=test-only "$program" --user someone --address "$address" >>"$out" 2>&1 &
     pid=$!
     for _ in $(seq 50); do
       if grep -q "listening on $address" "$out"; then return 0; fi

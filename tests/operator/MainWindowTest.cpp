@@ -73,12 +73,7 @@ std::set<QString> lampsOn(const Main &main)
 // The crate refuses the next request of `command`.
 cratesim::Fault refusal(const char *command)
 {
-	cratesim::Fault fault;
-	fault.command = command;
-	fault.action = cratesim::FaultAction::reply_with;
-	fault.status = 105;
-	fault.message = "Refused";
-	return fault;
+	return cratesim::reply_with(command, 105, "Refused");
 }
 
 // A stand-in board panel for the slot-button dispatch.
@@ -129,8 +124,8 @@ private Q_SLOTS:
 	void connectShowsOnlyTheCrateSlots();
 	void pollFailureStopsThePoll();
 	void slotButtonRaisesAnOpenPanel();
-	void slotButtonOpensTheR4810Panel_data();
-	void slotButtonOpensTheR4810Panel();
+	void slotButtonOpensItsPanel_data();
+	void slotButtonOpensItsPanel();
 
 	void addressCheck_data();
 	void addressCheck();
@@ -392,29 +387,39 @@ void MainWindowTest::slotButtonRaisesAnOpenPanel()
 	QVERIFY(messages_.empty());
 }
 
-void MainWindowTest::slotButtonOpensTheR4810Panel_data()
+void MainWindowTest::slotButtonOpensItsPanel_data()
 {
 	QTest::addColumn<QString>("code");
+	QTest::addColumn<QString>("window");
 	for (const char *code : {"R4810", "R4811", "R4812", "R4813", "R4814", "R4815", "R4816", "R4817", "R4818"})
-		QTest::newRow(code) << QString::fromLatin1(code);
+		QTest::newRow(code) << QString::fromLatin1(code) << "frmR4810";
+	QTest::newRow("R4620") << "R4620"
+	                       << "frmR4620";
+	QTest::newRow("R4620E") << "R4620E"
+	                        << "frmR4620E";
+	QTest::newRow("R2043") << "R2043"
+	                       << "frmR2043";
 }
 
-void MainWindowTest::slotButtonOpensTheR4810Panel()
+void MainWindowTest::slotButtonOpensItsPanel()
 {
 	QFETCH(QString, code);
+	QFETCH(QString, window);
 	crate_->insert_board(0, cratesim::make_board(code.toStdString()));
 	connectToCrate();
 	main_->Timer1_Timer();
 	main_->bSlot_Click(0);
-	panels::frmR4810 *panel = nullptr;
+	panels::BoardPanel *panel = nullptr;
 	for (forms::Form *form : forms::Form::loadedForms()) {
 		if (form->tag() == QStringLiteral("Mon0"))
-			panel = qobject_cast<panels::frmR4810 *>(form);
+			panel = qobject_cast<panels::BoardPanel *>(form);
 	}
 	QVERIFY(panel != nullptr);
+	QCOMPARE(QString::fromLatin1(panel->metaObject()->className()), QStringLiteral("voltaryx::panels::") + window);
 	QCOMPARE(panel->windowTitle(), code + QStringLiteral(" - Channels monitor - Slot 0"));
 	panel->ChMon_Timer();
-	QCOMPARE(panel->txtChName[11]->text(), QStringLiteral("CH11"));
+	if (auto *r4810 = qobject_cast<panels::frmR4810 *>(panel))
+		QCOMPARE(r4810->txtChName[11]->text(), QStringLiteral("CH11"));
 	QVERIFY(messages_.empty());
 }
 

@@ -1,5 +1,6 @@
-# The board panels, driven with Qt Test against an emulated crate on
-# 127.0.20.0/24 through the real control, registered in a temporary registry
+# The board panels, driven with Qt Test against an emulated crate on a range
+# of each executable's own (R4810 127.0.20.0/24, R4620 and R2043
+# 127.0.22.0/24) through the real control, registered in a temporary registry
 # of the test process (PanelFixture.h).
 function(voltaryx_add_panel_test name)
   add_executable(${name} ${ARGN} PanelFixture.h)
@@ -14,3 +15,4 @@ function(voltaryx_add_panel_test name)
 endfunction()
 
 voltaryx_add_panel_test(operator_panel_r4810_tests PanelR4810Test.cpp)
+voltaryx_add_panel_test(operator_panel_r4620_r2043_tests PanelsR4620R2043Test.cpp)

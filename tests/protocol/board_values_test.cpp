@@ -72,7 +72,7 @@ TEST_F(BoardValuesTest, BoardInsertedBetweenTwoCrateMapsBecomesReadable)
 
 TEST_F(BoardValuesTest, ListsAreHandedOverAlsoWhenOnlyTheRefreshFails)
 {
-	crate_.add_fault(mf4410::test::ReplyWith("GETSYSINFO", 1234, "busy"));
+	crate_.add_fault(cratesim::reply_with("GETSYSINFO", 1234, "busy"));
 	const CrateMap map(handle_);
 	EXPECT_EQ(map.status, 1234);
 	EXPECT_STREQ(Mf4410GetError(handle_), "busy");
@@ -87,7 +87,7 @@ TEST_F(BoardValuesTest, FailedCrateMapHandsOverNothing)
 	for (const Bytes &data : {Bytes{0, 2, ':', 0}, Bytes{0, 1, ':', 'R', '4', ':', 'd', ':', 0}}) {
 		SCOPED_TRACE(testing::PrintToString(data));
 		crate_.clear_requests();
-		crate_.add_fault(mf4410::test::ReplyWith("GETCRATEMAP", 0, "ok", data));
+		crate_.add_fault(cratesim::reply_with("GETCRATEMAP", 0, "ok", data));
 		const CrateMap map(handle_);
 		EXPECT_EQ(map.status, MF4410_ERR_RECEIVE);
 		EXPECT_EQ(map.slots, 0xFFFF);
@@ -95,7 +95,7 @@ TEST_F(BoardValuesTest, FailedCrateMapHandsOverNothing)
 		EXPECT_EQ(map.serials, nullptr);
 		EXPECT_EQ(commands(), std::vector<std::string>{"GETCRATEMAP"});
 	}
-	crate_.add_fault(mf4410::test::ReplyWith("GETCRATEMAP", 7, "no map"));
+	crate_.add_fault(cratesim::reply_with("GETCRATEMAP", 7, "no map"));
 	const CrateMap refused(handle_);
 	EXPECT_EQ(refused.status, 7);
 	EXPECT_STREQ(Mf4410GetError(handle_), "no map");
@@ -143,7 +143,7 @@ TEST_F(BoardValuesTest, TestBdPresenceRefreshesFirstAndCutsLongTexts)
 	identity.push_back(':');
 	identity.insert(identity.end(), 70, 'D');
 	identity.insert(identity.end(), {':', 0, 9, ':', 2, 1});
-	crate_.add_fault(mf4410::test::ReplyWith("TSTBDPRES", 0, "ok", identity));
+	crate_.add_fault(cratesim::reply_with("TSTBDPRES", 0, "ok", identity));
 	model.assign(80, 'x');
 	description.assign(80, 'y');
 	ASSERT_EQ(Mf4410TestBdPresence(handle_, 0, model.data(), description.data(), &serial, &minor, &major), MF4410_OK);
@@ -165,7 +165,7 @@ TEST_F(BoardValuesTest, TestBdPresenceEndsWithAFailedRefresh)
 	          MF4410_ERR_NO_SYSTEM);
 	EXPECT_TRUE(commands().empty());
 
-	crate_.add_fault(mf4410::test::ReplyWith("GETSYSINFO", 55, "not now"));
+	crate_.add_fault(cratesim::reply_with("GETSYSINFO", 55, "not now"));
 	EXPECT_EQ(Mf4410TestBdPresence(handle_, 0, model, description, &serial, &minor, &major), 55);
 	EXPECT_EQ(commands(), std::vector<std::string>{"GETSYSINFO"});
 	EXPECT_STREQ(model, "keep");
@@ -175,8 +175,8 @@ TEST_F(BoardValuesTest, TestBdPresenceEndsWithAFailedRefresh)
 TEST_F(BoardValuesTest, SysCompGivesOneBoardWordPerBoardOfEveryCrate)
 {
 	// One crate whose word is 259: low byte 3 boards.
-	crate_.add_fault(mf4410::test::ReplyWith("GETSYSCOMP", 0, "ok",
-	                                         Bytes{1, ':', 1, 3, ':', 0, 1, 0, 12, 0, 0, 0, 0, 0xFF, 0xFF, 0, 14}));
+	crate_.add_fault(cratesim::reply_with("GETSYSCOMP", 0, "ok",
+	                                      Bytes{1, ':', 1, 3, ':', 0, 1, 0, 12, 0, 0, 0, 0, 0xFF, 0xFF, 0, 14}));
 	std::uint8_t crates = 0;
 	std::uint16_t *crate_words = nullptr;
 	std::uint32_t *board_words = nullptr;
@@ -196,7 +196,7 @@ TEST_F(BoardValuesTest, SysCompGivesOneBoardWordPerBoardOfEveryCrate)
 	std::free(board_words);
 
 	// Two boards announced, one sent.
-	crate_.add_fault(mf4410::test::ReplyWith("GETSYSCOMP", 0, "ok", Bytes{1, ':', 0, 2, ':', 0, 0, 0, 6}));
+	crate_.add_fault(cratesim::reply_with("GETSYSCOMP", 0, "ok", Bytes{1, ':', 0, 2, ':', 0, 0, 0, 6}));
 	crate_words = nullptr;
 	EXPECT_EQ(Mf4410GetSysComp(handle_, &crates, &crate_words, &board_words), MF4410_ERR_RECEIVE);
 	EXPECT_EQ(crate_words, nullptr);

@@ -146,12 +146,12 @@ TEST_F(CacheTest, FailedRefreshKeepsTheOldCache)
 		Mf4410Status status;
 	};
 	const Case cases[] = {
-	    {"crate status", test::ReplyWith("GETSYSINFO", 5, "not now"), 5},
+	    {"crate status", cratesim::reply_with("GETSYSINFO", 5, "not now"), 5},
 	    {"indices beyond the descriptors",
-	     test::ReplyWith("GETSYSINFO", 0, "ok",
-	                     cratesim::Bytes{0, 0, ':', ':', 0, 1, ':', 0, 0, ':', 0, 0, ':', 0, 1, ':', 0, 9, ':'}),
+	     cratesim::reply_with("GETSYSINFO", 0, "ok",
+	                          cratesim::Bytes{0, 0, ':', ':', 0, 1, ':', 0, 0, ':', 0, 0, ':', 0, 1, ':', 0, 9, ':'}),
 	     MF4410_ERR_RECEIVE},
-	    {"data cut short", test::ReplyWith("GETSYSINFO", 0, "ok", cratesim::Bytes{0, 3, ':'}), MF4410_ERR_RECEIVE},
+	    {"data cut short", cratesim::reply_with("GETSYSINFO", 0, "ok", cratesim::Bytes{0, 3, ':'}), MF4410_ERR_RECEIVE},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -125,7 +125,7 @@ TEST_F(ChannelValuesTest, ChecksTheCacheAfterTheExchange)
 
 TEST_F(ChannelValuesTest, ShortReplyIsRefusedAndNoCellWritten)
 {
-	crate_.add_fault(mf4410::test::ReplyWith("GETCHPARAM", 0, "ok", Bytes{0, 0, 0, 1, 0, 0, 0}));
+	crate_.add_fault(cratesim::reply_with("GETCHPARAM", 0, "ok", Bytes{0, 0, 0, 1, 0, 0, 0}));
 	const std::uint16_t channels[] = {0, 1};
 	std::uint32_t cells[2] = {9, 9};
 	EXPECT_EQ(Mf4410GetChParam(handle_, 0, "Pw", 2, channels, cells), MF4410_ERR_RECEIVE);
@@ -216,7 +216,7 @@ TEST_F(ChannelValuesTest, CrateRefusalEndsTheWriteWithItsStatus)
 	crate_.edit([](cratesim::Crate &crate) { crate.slots[0]->channels[0].params.find("V0Set")->desc.scale = 100; });
 	handle_ = Mf4410Login("TCP/IP", address_.c_str(), "hvuser", "hvpass");
 	ASSERT_GE(handle_, 0);
-	crate_.add_fault(mf4410::test::ReplyWith("SETCHPARAM", 1, "refused"));
+	crate_.add_fault(cratesim::reply_with("SETCHPARAM", 1, "refused"));
 	crate_.clear_requests();
 	const std::uint16_t channels[] = {0, 1};
 	const float volts = 3.0f;

@@ -16,35 +16,6 @@ namespace mf4410::test {
 inline constexpr const char *kUser = "operator";
 inline constexpr const char *kPassword = "hv-secret";
 
-// Faults, built field by field (designated initialisers would leave the
-// other members to a warning).
-inline cratesim::Fault FaultOn(std::string command, cratesim::FaultAction action,
-                               std::chrono::milliseconds delay = std::chrono::milliseconds(0))
-{
-	cratesim::Fault fault;
-	fault.command = std::move(command);
-	fault.action = action;
-	fault.delay = delay;
-	return fault;
-}
-
-inline cratesim::Fault ReplyWith(std::string command, std::int16_t status, std::string message,
-                                 std::optional<cratesim::Bytes> data = std::nullopt)
-{
-	cratesim::Fault fault = FaultOn(std::move(command), cratesim::FaultAction::reply_with);
-	fault.status = status;
-	fault.message = std::move(message);
-	fault.data = std::move(data);
-	return fault;
-}
-
-inline cratesim::Fault SendBytes(std::string command, cratesim::Bytes bytes)
-{
-	cratesim::Fault fault = FaultOn(std::move(command), cratesim::FaultAction::send_bytes);
-	fault.bytes = std::move(bytes);
-	return fault;
-}
-
 class CrateTest : public testing::Test
 {
 protected:

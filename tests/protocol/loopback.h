@@ -11,7 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mf4410::test {
@@ -92,6 +97,55 @@ public:
 private:
 	std::vector<int> clients_;
 	bool full_ = false;
+};
+
+// A peer that takes one connection and then does only what the test tells
+// it: write bytes (all at once or one at a time with gaps), or nothing at
+// all, never reading what it is sent.  Its receive buffer is made as small as
+// the system allows, so that a client's sends soon find no room.
+class ScriptedPeer : public BoundPort
+{
+public:
+	ScriptedPeer()
+	{
+		const int smallest = 1; // the kernel rounds it up to its minimum
+		if (fd_ < 0 || ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest) != 0 ||
+		    ::listen(fd_, 1) != 0)
+			address_.clear();
+	}
+	~ScriptedPeer()
+	{
+		if (peer_ >= 0)
+			::close(peer_);
+	}
+
+	// Takes the connection a client has made; false when none is waiting (1 s).
+	bool accept()
+	{
+		pollfd entry{fd_, POLLIN, 0};
+		if (::poll(&entry, 1, 1000) != 1)
+			return false;
+		peer_ = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+		return peer_ >= 0;
+	}
+
+	// Writes `bytes`, one at a time with `gap` between them when `gap` is not 0.
+	bool write(std::span<const std::byte> bytes, std::chrono::milliseconds gap = std::chrono::milliseconds(0))
+	{
+		const std::size_t step = gap.count() > 0 ? 1 : bytes.size();
+		while (!bytes.empty()) {
+			const ssize_t sent = ::send(peer_, bytes.data(), std::min(step, bytes.size()), MSG_NOSIGNAL);
+			if (sent <= 0)
+				return false;
+			bytes = bytes.subspan(static_cast<std::size_t>(sent));
+			if (gap.count() > 0)
+				std::this_thread::sleep_for(gap);
+		}
+		return true;
+	}
+
+private:
+	int peer_ = -1;
 };
 
 } // namespace mf4410::test

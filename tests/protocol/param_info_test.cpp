@@ -156,7 +156,7 @@ TEST_F(ParamInfoTest, NamesAreCaseSensitiveAndListsAreNotMixed)
 
 TEST_F(ParamInfoTest, SuccessKeepsTheMessageOfTheLastExchange)
 {
-	crate_.add_fault(mf4410::test::ReplyWith("GETCHNAME", 0, "names follow", cratesim::Bytes{'A', 0}));
+	crate_.add_fault(cratesim::reply_with("GETCHNAME", 0, "names follow", cratesim::Bytes{'A', 0}));
 	char names[1][12];
 	const std::uint16_t channel = 0;
 	ASSERT_EQ(Mf4410GetChName(handle_, 0, 1, &channel, names), MF4410_OK);

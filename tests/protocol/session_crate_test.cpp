@@ -14,11 +14,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using cratesim::FaultAction;
 using mf4410::test::CrateTest;
-using mf4410::test::FaultOn;
 using mf4410::test::kPassword;
 using mf4410::test::kUser;
-using mf4410::test::ReplyWith;
-using mf4410::test::SendBytes;
 
 class SessionCrateTest : public CrateTest
 {
@@ -83,14 +80,14 @@ TEST_F(SessionCrateTest, LoginRefusedByTheCrateGivesItsMessageCutTo63)
 	EXPECT_STREQ(Mf4410LogInOutErr(), "Login refused: wrong user name or password");
 
 	const std::string long_text(300, 'r');
-	crate_.add_fault(ReplyWith("LOGIN", 1, long_text));
+	crate_.add_fault(cratesim::reply_with("LOGIN", 1, long_text));
 	EXPECT_EQ(login(), -1);
 	EXPECT_EQ(std::string(Mf4410LogInOutErr()), long_text.substr(0, 63));
 }
 
 TEST_F(SessionCrateTest, LoginFailsWhenTheCacheCannotBeBuilt)
 {
-	crate_.add_fault(ReplyWith("GETSYSINFO", 0, "ok", cratesim::Bytes{0xFF, 0xFF, ':'}));
+	crate_.add_fault(cratesim::reply_with("GETSYSINFO", 0, "ok", cratesim::Bytes{0xFF, 0xFF, ':'}));
 	EXPECT_EQ(login(), -1);
 	EXPECT_STREQ(Mf4410LogInOutErr(), "Malformed reply from server");
 	const Mf4410Handle next = login_kept(); // the failed login used no handle, the crate is fine
@@ -101,7 +98,7 @@ TEST_F(SessionCrateTest, LogoutRefusedByTheCrateKeepsTheSession)
 {
 	const Mf4410Handle h = login();
 	ASSERT_GE(h, 0) << Mf4410LogInOutErr();
-	crate_.add_fault(ReplyWith("LOGOUT", 1, "Logout refused"));
+	crate_.add_fault(cratesim::reply_with("LOGOUT", 1, "Logout refused"));
 	EXPECT_EQ(Mf4410Logout(h), 1); // the crate's 1, with the crate's text
 	EXPECT_STREQ(Mf4410LogInOutErr(), "Logout refused");
 	EXPECT_STREQ(Mf4410GetError(h), "Logout refused");
@@ -114,7 +111,7 @@ TEST_F(SessionCrateTest, CrateMessagesAreCutTo257Characters)
 	const Mf4410Handle h = login_kept();
 	ASSERT_GE(h, 0) << Mf4410LogInOutErr();
 	const std::string long_text(300, 'm');
-	crate_.add_fault(ReplyWith("GETSYSINFO", -7, long_text));
+	crate_.add_fault(cratesim::reply_with("GETSYSINFO", -7, long_text));
 	EXPECT_EQ(Mf4410GetSysInfo(h), -7);
 	EXPECT_EQ(std::string(Mf4410GetError(h)), long_text.substr(0, 257));
 }
@@ -148,17 +145,18 @@ TEST_P(TransportFailureTest, GivesItsStatusAndTextAndKeepsTheSession)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, TransportFailureTest,
-    testing::Values(TransportCase{"CloseBeforeReply", FaultOn("GETSYSINFO", FaultAction::close_before_reply),
+    testing::Values(TransportCase{"CloseBeforeReply", cratesim::fault_on("GETSYSINFO", FaultAction::close_before_reply),
                                   MF4410_ERR_SERVER_DOWN, "QDX server down"},
-                    TransportCase{"CloseInsideReply", FaultOn("GETSYSINFO", FaultAction::close_inside_reply),
+                    TransportCase{"CloseInsideReply", cratesim::fault_on("GETSYSINFO", FaultAction::close_inside_reply),
                                   MF4410_ERR_SERVER_DOWN, "QDX server down"},
-                    TransportCase{"LengthOfZero", SendBytes("GETSYSINFO", {0, 0, 0, 0}), MF4410_ERR_RECEIVE,
+                    TransportCase{"LengthOfZero", cratesim::send_bytes("GETSYSINFO", {0, 0, 0, 0}), MF4410_ERR_RECEIVE,
                                   "Malformed reply from server"},
-                    TransportCase{"ShorterThanEchoAndStatus", SendBytes("GETSYSINFO", {0, 0, 0, 3, 'G', 'E', 'T'}),
-                                  MF4410_ERR_RECEIVE, "Malformed reply from server"},
-                    TransportCase{"LengthBeyondTheLimit", SendBytes("GETSYSINFO", {0x7F, 0xFF, 0xFF, 0xFF}),
+                    TransportCase{"ShorterThanEchoAndStatus",
+                                  cratesim::send_bytes("GETSYSINFO", {0, 0, 0, 3, 'G', 'E', 'T'}), MF4410_ERR_RECEIVE,
+                                  "Malformed reply from server"},
+                    TransportCase{"LengthBeyondTheLimit", cratesim::send_bytes("GETSYSINFO", {0x7F, 0xFF, 0xFF, 0xFF}),
                                   MF4410_ERR_NO_MEMORY, "User Memory not sufficient for communication"},
-                    TransportCase{"CrateStatusOneIsTheCrates", ReplyWith("GETSYSINFO", 1, "crate busy"), 1,
+                    TransportCase{"CrateStatusOneIsTheCrates", cratesim::reply_with("GETSYSINFO", 1, "crate busy"), 1,
                                   "crate busy"}),
     [](const testing::TestParamInfo<TransportCase> &info) { return std::string(info.param.name); });
 
@@ -166,7 +164,7 @@ TEST_F(SessionCrateTest, SendingAfterTheCrateClosedFailsWithoutKillingTheProcess
 {
 	const Mf4410Handle h = login_kept();
 	ASSERT_GE(h, 0) << Mf4410LogInOutErr();
-	crate_.add_fault(FaultOn("GETSYSINFO", FaultAction::close_before_reply));
+	crate_.add_fault(cratesim::fault_on("GETSYSINFO", FaultAction::close_before_reply));
 	EXPECT_EQ(Mf4410GetSysInfo(h), MF4410_ERR_SERVER_DOWN);
 	// Without MSG_NOSIGNAL one of these sends would raise SIGPIPE and end the test program.
 	for (int i = 0; i < 3; ++i) {
@@ -183,7 +181,7 @@ TEST_F(SessionCrateTest, LateReplyAfterATimeoutIsNeverTakenForTheNextAnswer)
 {
 	const Mf4410Handle h = login_kept();
 	ASSERT_GE(h, 0) << Mf4410LogInOutErr();
-	cratesim::Fault late = ReplyWith("GETSYSINFO", 1, "late answer");
+	cratesim::Fault late = cratesim::reply_with("GETSYSINFO", 1, "late answer");
 	late.delay = std::chrono::milliseconds(MF4410_REPLY_TIMEOUT_S * 1000 + 700);
 	crate_.add_fault(late);
 	const auto start = Clock::now();
@@ -195,7 +193,7 @@ TEST_F(SessionCrateTest, LateReplyAfterATimeoutIsNeverTakenForTheNextAnswer)
 
 	// The crate answers the GETSYSINFO (status 1) while this request is on its
 	// way; the logout must wait for its own reply.
-	crate_.add_fault(ReplyWith("LOGOUT", 2, "logout seen"));
+	crate_.add_fault(cratesim::reply_with("LOGOUT", 2, "logout seen"));
 	EXPECT_EQ(Mf4410Logout(h), 2);
 	EXPECT_STREQ(Mf4410LogInOutErr(), "logout seen");
 	// Back in step: the next exchange is served normally.
@@ -207,7 +205,7 @@ TEST_F(SessionCrateTest, ReplyThatStallsInsideIsGivenUpAndTheLinkRecovers)
 {
 	const Mf4410Handle h = login_kept();
 	ASSERT_GE(h, 0) << Mf4410LogInOutErr();
-	crate_.add_fault(SendBytes("GETSYSINFO", {0, 0, 0, 100, 'G', 'E', 'T'}));
+	crate_.add_fault(cratesim::send_bytes("GETSYSINFO", {0, 0, 0, 100, 'G', 'E', 'T'}));
 	const auto start = Clock::now();
 	EXPECT_EQ(Mf4410GetSysInfo(h), MF4410_ERR_TIMEOUT);
 	EXPECT_LT(Clock::now() - start, std::chrono::seconds(MF4410_REPLY_TIMEOUT_S + 2));

@@ -88,13 +88,8 @@ protected:
 
 	void reply_with(const std::string &command, std::int16_t status, std::optional<cratesim::Bytes> data = {})
 	{
-		cratesim::Fault fault;
-		fault.command = command;
-		fault.action = cratesim::FaultAction::reply_with;
-		fault.status = status;
-		fault.message = status == 0 ? "ok" : "refused by crate";
-		fault.data = std::move(data);
-		crate_.add_fault(std::move(fault));
+		crate_.add_fault(
+		    cratesim::reply_with(command, status, status == 0 ? "ok" : "refused by crate", std::move(data)));
 	}
 
 	void edit_mainframe(const std::function<void(cratesim::Mainframe &)> &edit)
@@ -409,10 +404,7 @@ TEST_F(SysPropCrate, TwoStepCommandsSendTheSecondStepOnlyAfterTheFirstSucceeded)
 
 TEST_F(SysPropCrate, FirstStepWithoutReplyEndsTheCommandWithItsTransportCode)
 {
-	cratesim::Fault close;
-	close.command = "KILL_1";
-	close.action = cratesim::FaultAction::close_before_reply;
-	crate_.add_fault(close);
+	crate_.add_fault(cratesim::fault_on("KILL_1", cratesim::FaultAction::close_before_reply));
 	EXPECT_EQ(Mf4410ExecComm(handle_, "Kill"), MF4410_ERR_SERVER_DOWN);
 	EXPECT_EQ(seen_commands(), (std::vector<std::string>{"KILL_1"}));
 }

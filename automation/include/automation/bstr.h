@@ -12,6 +12,7 @@
 #ifndef AUTOMATION_BSTR_H
 #define AUTOMATION_BSTR_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,9 @@ AUTOMATION_API std::string latin1_from_bstr(BSTR bstr);
 // The same two conversions between UTF-16 and 8-bit strings.
 AUTOMATION_API std::u16string utf16_from_latin1(std::string_view text);
 AUTOMATION_API std::string latin1_from_utf16(std::u16string_view text);
+// The same into `out`, which has room for text.size() characters; returns the
+// number written (no NUL).  For texts that must not be copied elsewhere.
+AUTOMATION_API std::size_t latin1_from_utf16_into(std::u16string_view text, char *out) noexcept;
 
 // The code units of a BSTR, without copying (empty for null).
 inline std::u16string_view bstr_view(BSTR bstr)

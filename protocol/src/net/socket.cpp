@@ -119,16 +119,22 @@ IoResult Socket::connect(std::string_view address, std::uint16_t port, std::chro
 	return IoResult::success();
 }
 
-IoResult Socket::send_all(std::span<const std::byte> bytes) noexcept
+IoResult Socket::send_all(std::span<const std::byte> bytes, const Deadline &deadline) noexcept
 {
 	while (!bytes.empty()) {
-		const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-		if (sent < 0) {
-			if (errno == EINTR)
-				continue;
-			return LastError();
+		// Without waiting: a peer that stops reading fills the buffers, and
+		// then only poll() can bound the wait for room.
+		const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+		if (sent >= 0) {
+			bytes = bytes.subspan(static_cast<std::size_t>(sent));
+			continue;
 		}
-		bytes = bytes.subspan(static_cast<std::size_t>(sent));
+		if (errno == EINTR)
+			continue;
+		if (errno != EAGAIN && errno != EWOULDBLOCK)
+			return LastError();
+		if (IoResult waited = PollUntil(fd_, POLLOUT, deadline); !waited.ok())
+			return waited.kind == IoResult::Kind::timed_out ? Failed(ETIMEDOUT) : waited;
 	}
 	return IoResult::success();
 }
@@ -138,23 +144,25 @@ IoResult Socket::wait_readable(const Deadline &deadline) noexcept
 	return PollUntil(fd_, POLLIN, deadline);
 }
 
-IoResult Socket::receive_exact(std::span<std::byte> bytes, const Deadline &deadline, std::size_t &received) noexcept
+IoResult Socket::receive_some(std::span<std::byte> into, std::size_t &received) noexcept
 {
 	received = 0;
-	while (received < bytes.size()) {
-		if (IoResult waited = wait_readable(deadline); !waited.ok())
-			return waited;
-		const ssize_t got = ::recv(fd_, bytes.data() + received, bytes.size() - received, MSG_DONTWAIT);
+	if (into.empty())
+		return IoResult::success(); // recv() would return 0, which means "closed"
+	for (;;) {
+		const ssize_t got = ::recv(fd_, into.data(), into.size(), MSG_DONTWAIT);
+		if (got > 0) {
+			received = static_cast<std::size_t>(got);
+			return IoResult::success();
+		}
 		if (got == 0)
 			return {IoResult::Kind::closed, 0};
-		if (got < 0) {
-			if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-				continue;
-			return LastError();
-		}
-		received += static_cast<std::size_t>(got);
+		if (errno == EINTR)
+			continue;
+		if (errno == EAGAIN || errno == EWOULDBLOCK)
+			return IoResult::success();
+		return LastError();
 	}
-	return IoResult::success();
 }
 
 void Socket::discard_pending() noexcept

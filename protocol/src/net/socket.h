@@ -9,29 +9,19 @@
 #include <string_view>
 
 #include "net/deadline.h"
+#include "net/stream.h"
 
 namespace mf4410::net {
-
-// Outcome of one socket operation; `os_error` is the errno value for `failed`
-// (ETIMEDOUT for a connect that ran out of time).
-struct IoResult {
-	enum class Kind { ok, timed_out, closed, failed };
-	Kind kind = Kind::ok;
-	int os_error = 0;
-
-	bool ok() const noexcept { return kind == Kind::ok; }
-	static IoResult success() noexcept { return {}; }
-};
 
 // A move-only IPv4 stream socket, closed by its destructor.  Created
 // close-on-exec, with address reuse and TCP_NODELAY; blocking once connected.
 // Every wait goes through poll() with the time left of one monotonic deadline,
 // resumed after EINTR; sends never raise SIGPIPE.
-class Socket
+class Socket final : public Stream
 {
 public:
 	Socket() noexcept = default;
-	~Socket() { close(); }
+	~Socket() override { close(); }
 	Socket(Socket &&other) noexcept;
 	Socket &operator=(Socket &&other) noexcept;
 	Socket(const Socket &) = delete;
@@ -44,15 +34,10 @@ public:
 
 	bool is_open() const noexcept { return fd_ >= 0; }
 
-	// Sends all of `bytes`.
-	IoResult send_all(std::span<const std::byte> bytes) noexcept;
-	// Waits until a byte can be read (or the peer closed), at most until `deadline`.
-	IoResult wait_readable(const Deadline &deadline) noexcept;
-	// Reads exactly bytes.size() bytes, waiting at most until `deadline`.
-	// `received` tells how many arrived, also on failure.
-	IoResult receive_exact(std::span<std::byte> bytes, const Deadline &deadline, std::size_t &received) noexcept;
-	// Reads and drops whatever has already arrived, without waiting.
-	void discard_pending() noexcept;
+	IoResult send_all(std::span<const std::byte> bytes, const Deadline &deadline) noexcept override;
+	IoResult wait_readable(const Deadline &deadline) noexcept override;
+	IoResult receive_some(std::span<std::byte> into, std::size_t &received) noexcept override;
+	void discard_pending() noexcept override;
 	// Shuts the connection down in both directions and closes the socket.
 	void shutdown_and_close() noexcept;
 

@@ -11,57 +11,125 @@ namespace mf4410::session {
 namespace {
 
 constexpr std::string_view kTcpIp = "TCP/IP";
+constexpr std::size_t kLengthBytes = 4;
+
+// Where one attempt at a reply left the link.
+struct Outcome {
+	Mf4410Status status = 0;
+	bool in_step = false; // the stream stands at the start of a frame
+};
 
 // Maps a failed read to its status; the stream is then out of step.
-Mf4410Status ReceiveFailed(Session &session, const net::IoResult &result) noexcept
+Outcome ReceiveFailed(Session &session, const net::IoResult &result) noexcept
 {
-	session.link_out_of_step = true;
 	switch (result.kind) {
-	case net::IoResult::Kind::timed_out: return session.set_error(Status::timeout);
-	case net::IoResult::Kind::closed: return session.set_error(Status::server_down);
-	default: return session.set_os_error(Status::receive_failed, result.os_error);
+	case net::IoResult::Kind::timed_out: return {session.set_error(Status::timeout), false};
+	case net::IoResult::Kind::closed: return {session.set_error(Status::server_down), false};
+	default: return {session.set_os_error(Status::receive_failed, result.os_error), false};
 	}
 }
 
-// Reads one whole frame: waits for its start until `start_deadline`, then
-// gives the rest kReplyRestTimeout.
-Mf4410Status ReceiveFrame(Session &session, const net::Deadline &start_deadline, std::vector<std::byte> &reply) noexcept
+// Reads more of a reply into the session's buffer until `total` bytes are
+// pending, at most until `deadline`.  With `read_first` the caller has just
+// seen bytes arrive, so it reads at once; it waits only when a read finds
+// nothing.
+net::IoResult ReceiveUntil(net::Stream &stream, net::ReceiveBuffer &buffer, std::size_t total,
+                           const net::Deadline &deadline, bool read_first)
 {
-	if (net::IoResult waited = session.socket.wait_readable(start_deadline); !waited.ok()) {
-		if (waited.kind == net::IoResult::Kind::timed_out) {
-			session.link_out_of_step = true; // the crate may still answer
-			return session.set_error(Status::timeout);
+	while (buffer.pending().size() < total) {
+		if (!read_first) {
+			if (net::IoResult ready = stream.wait_readable(deadline); !ready.ok())
+				return ready;
 		}
-		return ReceiveFailed(session, waited);
+		std::size_t got = 0;
+		if (net::IoResult read = stream.receive_some(buffer.room(total), got); !read.ok())
+			return read;
+		buffer.commit(got);
+		if (got > 0) {
+			read_first = true;
+			continue;
+		}
+		// Woken with nothing to read: however often that happens, the deadline ends it.
+		if (!read_first && deadline.expired())
+			return {net::IoResult::Kind::timed_out, ETIMEDOUT};
+		read_first = false;
 	}
-	const net::Deadline rest_deadline = net::Deadline::after(kReplyRestTimeout);
+	return net::IoResult::success();
+}
 
-	std::array<std::byte, 4> length_bytes{};
-	std::size_t received = 0;
-	if (net::IoResult got = session.socket.receive_exact(length_bytes, rest_deadline, received); !got.ok()) {
-		return ReceiveFailed(session, got);
-	}
-	const std::uint32_t length =
-	    std::to_integer<std::uint32_t>(length_bytes[0]) << 24 | std::to_integer<std::uint32_t>(length_bytes[1]) << 16 |
-	    std::to_integer<std::uint32_t>(length_bytes[2]) << 8 | std::to_integer<std::uint32_t>(length_bytes[3]);
-	if (length > kMaxReplyBytes) {
-		session.link_out_of_step = true;
-		return session.set_error(Status::no_memory);
-	}
+std::uint32_t FrameLength(std::span<const std::byte> bytes) noexcept
+{
+	return std::to_integer<std::uint32_t>(bytes[0]) << 24 | std::to_integer<std::uint32_t>(bytes[1]) << 16 |
+	       std::to_integer<std::uint32_t>(bytes[2]) << 8 | std::to_integer<std::uint32_t>(bytes[3]);
+}
+
+// Reads one whole frame: waits for its start until `start_deadline` (unless
+// it has begun to arrive already), then gives the rest the reply-rest time-out.
+Outcome ReceiveFrame(Session &session, net::Stream &stream, const net::Deadline &start_deadline,
+                     std::vector<std::byte> &reply) noexcept
+{
+	net::ReceiveBuffer &buffer = session.received;
 	try {
-		reply.assign(length, std::byte{0});
+		if (buffer.pending().empty()) {
+			if (net::IoResult got = ReceiveUntil(stream, buffer, 1, start_deadline, false); !got.ok())
+				return ReceiveFailed(session, got);
+		}
+		const net::Deadline rest_deadline = net::Deadline::after(Timeouts().reply_rest);
+		if (net::IoResult got = ReceiveUntil(stream, buffer, kLengthBytes, rest_deadline, true); !got.ok())
+			return ReceiveFailed(session, got);
+		const std::uint32_t length = FrameLength(buffer.pending());
+		if (length > kMaxReplyBytes)
+			return {session.set_error(Status::no_memory), false};
+		const std::size_t frame_bytes = kLengthBytes + length;
+		if (net::IoResult got = ReceiveUntil(stream, buffer, frame_bytes, rest_deadline, true); !got.ok()) {
+			reply.clear();
+			return ReceiveFailed(session, got);
+		}
+		const std::span<const std::byte> payload = buffer.pending().subspan(kLengthBytes, length);
+		reply.assign(payload.begin(), payload.end());
+		buffer.consume(frame_bytes);
 	} catch (const std::bad_alloc &) {
-		session.link_out_of_step = true;
-		return session.set_error(Status::no_memory);
+		return {session.set_error(Status::no_memory), false};
 	}
-	if (net::IoResult got = session.socket.receive_exact(reply, rest_deadline, received); !got.ok()) {
-		reply.clear();
-		return ReceiveFailed(session, got);
+	return {session.set_error(Status::ok), true};
+}
+
+// Transact without the bookkeeping of the link's state.
+Outcome RunExchange(Session &session, net::Stream &stream, wire::Writer &request,
+                    std::vector<std::byte> &reply) noexcept
+{
+	const bool resynchronise = session.link_out_of_step;
+	if (resynchronise) {
+		session.received.clear();
+		stream.discard_pending();
 	}
-	return session.set_error(Status::ok);
+
+	const net::IoResult sent = stream.send_all(request.frame(), net::Deadline::after(Timeouts().send));
+	request.wipe();
+	if (!sent.ok()) // part of the frame may have gone out
+		return {session.set_os_error(Status::send_failed, sent.os_error), false};
+
+	const net::Deadline start_deadline = net::Deadline::after(Timeouts().reply_start);
+	for (;;) {
+		if (const Outcome got = ReceiveFrame(session, stream, start_deadline, reply); got.status != 0)
+			return got;
+		if (!resynchronise ||
+		    (session.command_in_use && wire::EchoMatches(*session.command_in_use, session.session_key, reply)))
+			return {session.status(), true};
+		// A late reply to an earlier request: drop it and wait for ours, but no
+		// longer than the reply time-out, however fast stale frames arrive.
+		if (start_deadline.expired())
+			return {session.set_error(Status::timeout), false};
+	}
 }
 
 } // namespace
+
+LinkTimeouts &Timeouts() noexcept
+{
+	static LinkTimeouts timeouts;
+	return timeouts;
+}
 
 Mf4410Status OpenLink(Session &session, std::string_view connection_type, std::string_view address) noexcept
 {
@@ -70,11 +138,9 @@ Mf4410Status OpenLink(Session &session, std::string_view connection_type, std::s
 	session.connection_type = {};
 	connection_type.copy(session.connection_type.data(), session.connection_type.size() - 1);
 
-	const net::IoResult connected = net::Socket::connect(
-	    address, MF4410_PORT, std::chrono::duration_cast<std::chrono::milliseconds>(kConnectTimeout), session.socket);
+	const net::IoResult connected = net::Socket::connect(address, MF4410_PORT, Timeouts().connect, session.socket);
 	if (!connected.ok())
 		return session.set_os_error(Status::connect_failed, connected.os_error);
-	session.link_out_of_step = false;
 	return session.set_error(Status::ok);
 }
 
@@ -85,31 +151,15 @@ void CloseLink(Session &session) noexcept
 
 Mf4410Status Transact(Session &session, wire::Writer &request, std::vector<std::byte> &reply) noexcept
 {
-	const bool resynchronise = session.link_out_of_step;
-	if (resynchronise)
-		session.socket.discard_pending();
+	return Transact(session, session.socket, request, reply);
+}
 
-	const net::IoResult sent = session.socket.send_all(request.frame());
-	request.wipe();
-	if (!sent.ok())
-		return session.set_os_error(Status::send_failed, sent.os_error);
-
-	const net::Deadline start_deadline = net::Deadline::after(kReplyStartTimeout);
-	for (;;) {
-		if (const Mf4410Status status = ReceiveFrame(session, start_deadline, reply); status != 0)
-			return status;
-		if (!resynchronise ||
-		    (session.command_in_use && wire::EchoMatches(*session.command_in_use, session.session_key, reply))) {
-			session.link_out_of_step = false;
-			return session.status();
-		}
-		// A late reply to an earlier request: drop it and wait for ours, but no
-		// longer than the reply time-out, however fast stale frames arrive.
-		if (start_deadline.expired()) {
-			session.link_out_of_step = true;
-			return session.set_error(Status::timeout);
-		}
-	}
+Mf4410Status Transact(Session &session, net::Stream &stream, wire::Writer &request,
+                      std::vector<std::byte> &reply) noexcept
+{
+	const Outcome outcome = RunExchange(session, stream, request, reply);
+	session.link_out_of_step = !outcome.in_step;
+	return outcome.status;
 }
 
 } // namespace mf4410::session

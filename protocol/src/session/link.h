@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/stream.h"
 #include "session/session.h"
 #include "wire/writer.h"
 
@@ -18,9 +19,25 @@ inline constexpr std::chrono::seconds kReplyStartTimeout{MF4410_REPLY_TIMEOUT_S}
 // From the first byte of a reply until its last: a crate that stalls inside a
 // reply is given up after this, with status 4, and the link is out of step.
 inline constexpr std::chrono::seconds kReplyRestTimeout{MF4410_REPLY_TIMEOUT_S};
+// A request waits for room in the socket at most as long as for its reply.
+inline constexpr std::chrono::seconds kSendTimeout{MF4410_REPLY_TIMEOUT_S};
 inline constexpr std::size_t kMaxReplyBytes = MF4410_MAX_REPLY_BYTES;
 
-// Connects the session to `address` on port 2527 (connection type "TCP/IP"
+// The time limits of every link of this copy of the library.
+struct LinkTimeouts {
+	std::chrono::milliseconds connect{kConnectTimeout};
+	std::chrono::milliseconds send{kSendTimeout};
+	std::chrono::milliseconds reply_start{kReplyStartTimeout};
+	std::chrono::milliseconds reply_rest{kReplyRestTimeout};
+};
+
+// The limits in force, for reading and for changing.  Only tests that link the
+// library's internals change them, to wait out a time-out in a fraction of a
+// second; nothing the shared object exports reaches them, so it keeps the
+// limits above.
+LinkTimeouts &Timeouts() noexcept;
+
+// Connects a new session to `address` on port 2527 (connection type "TCP/IP"
 // only).  Returns 0 with "ok", 8, or 1 with the operating system's error
 // (ETIMEDOUT after 5 s without a connection; EINVAL for an address that is not
 // dotted decimal IPv4).
@@ -31,11 +48,21 @@ void CloseLink(Session &session) noexcept;
 
 // Sends the frame of `request`, wipes the request buffer, and reads one
 // reply frame into `reply`.  Returns 0 with "ok", or 2, 3, 4, 5 or 9 with its
-// text (9 also for a reply longer than kMaxReplyBytes).  While the link is out
-// of step, first drops what is pending and then skips every frame whose echo
-// does not match the session's command in use and key (all within the reply
+// text (2 with the text of ETIMEDOUT when the crate takes no bytes for 20 s;
+// 9 also for a reply longer than kMaxReplyBytes).  While the link is out of
+// step, first drops what is pending and then skips every frame whose echo does
+// not match the session's command in use and key (all within the reply
 // time-outs).
+//
+// The only writer of the session's link_out_of_step: set whenever the stream
+// may no longer stand at the start of a frame, cleared by a reply taken whole.
+//
+// One reply costs one wait and, when it has arrived whole, one read; the link
+// waits again only when a read finds nothing.
 Mf4410Status Transact(Session &session, wire::Writer &request, std::vector<std::byte> &reply) noexcept;
+// The same over `stream` in place of the session's socket (for the fuzz targets).
+Mf4410Status Transact(Session &session, net::Stream &stream, wire::Writer &request,
+                      std::vector<std::byte> &reply) noexcept;
 
 } // namespace mf4410::session
 

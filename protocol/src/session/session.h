@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "mf4410lib.h"
+#include "net/receive_buffer.h"
 #include "net/socket.h"
 #include "session/status.h"
 #include "wire/command_table.h"
@@ -26,11 +27,13 @@ public:
 	Mf4410Handle handle = -1;      // set once the crate accepted the login
 	std::uint32_t session_key = 0; // host order
 	net::Socket socket;
+	net::ReceiveBuffer received;          // of the socket, not yet taken as a frame
 	std::unique_ptr<wire::SysInfo> cache; // none before login and after a failed allocation
 	std::int32_t data_offset = 0;         // of the last reply
 	// True while a reply is owed after a time-out, or a reply was left partly
-	// read: the next exchange then drops what is pending before it sends and
-	// accepts only a reply whose echo matches its request.
+	// read, or a request partly sent: the next exchange then drops what is
+	// pending before it sends and accepts only a reply whose echo matches its
+	// request.  Written by Transact alone.
 	bool link_out_of_step = false;
 
 	// The only writer of status and message: cuts `text` to 257 characters,

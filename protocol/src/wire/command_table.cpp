@@ -6,23 +6,57 @@
 namespace mf4410::wire {
 
 const std::array<CommandDesc, kCommandCount + 1> kCommandTable = {{
-    {"LOGIN", 1, 2, 3, 1},         {"LOGOUT", 2, 0, 4, 0},        {"ENABLEMSG", 2, 0, 4, 0},
-    {"DISABLEMSG", 2, 0, 4, 0},    {"ADDCHTOGRP", 2, 3, 4, 0},    {"REMCHFROMGRP", 2, 3, 4, 0},
-    {"GETCHNAME", 2, 3, 4, 1},     {"SETCHNAME", 2, 4, 4, 0},     {"GETCHPARAM", 2, 4, 4, 1},
-    {"SETCHPARAM", 2, 5, 4, 0},    {"GETGRPCOMP", 2, 1, 4, 2},    {"GETGRPPARAM", 2, 3, 4, 1},
-    {"SETGRPPARAM", 2, 2, 4, 0},   {"GETSYSCOMP", 2, 0, 4, 3},    {"TSTBDPRES", 2, 1, 4, 4},
-    {"GETCRATEMAP", 2, 0, 4, 4},   {"GETSYSINFO", 2, 1, 4, 9},    {"GETBDPARAM", 2, 3, 4, 1},
-    {"SETBDPARAM", 2, 3, 4, 0},    {"GETACTLOG", 2, 0, 4, 5},     {"GETSYSNAME", 2, 0, 4, 1},
-    {"SETSYSNAME", 2, 1, 4, 0},    {"GETSWREL", 2, 0, 4, 1},      {"KILL_1", 2, 0, 4, 0},
-    {"KILL_2", 2, 0, 4, 0},        {"CLRALARM_1", 2, 0, 4, 0},    {"CLRALARM_2", 2, 0, 4, 0},
-    {"GETGENCFG", 2, 0, 4, 1},     {"SETGENCFG", 2, 2, 4, 0},     {"FORMAT", 2, 0, 4, 0},
-    {"GETRSFLAGCFG", 2, 0, 4, 1},  {"SETRSFLAGCFG", 2, 2, 4, 0},  {"GETRSFLAG", 2, 0, 4, 1},
-    {"GETIPADDR", 2, 0, 4, 1},     {"SETIPADDR", 2, 1, 4, 0},     {"GETIPNETMSK", 2, 0, 4, 1},
-    {"SETIPNETMSK", 2, 1, 4, 0},   {"GETIPGWY", 2, 0, 4, 1},      {"SETIPGWY", 2, 1, 4, 0},
-    {"GETRS232PARAM", 2, 0, 4, 1}, {"SETRS232PARAM", 2, 1, 4, 0}, {"GETKBUSCRNUM", 2, 0, 4, 1},
-    {"SETKBUSCRNUM", 2, 1, 4, 0},  {"GETHVPSM", 2, 0, 4, 1},      {"GETFANSTAT", 2, 0, 4, 1},
-    {"GETCLKFREQ", 2, 0, 4, 1},    {"GETHVCLKCFG", 2, 0, 4, 1},   {"GETFPIN", 2, 0, 4, 1},
-    {"GETFPOUT", 2, 0, 4, 1},      {"RS232CMDOFF", 2, 0, 4, 0},   {"", 0, 0, 0, 0},
+    {"LOGIN", kNameOnly, 2, 3, 1},
+    {"LOGOUT", kNameAndKey, 0, 4, 0},
+    {"ENABLEMSG", kNameAndKey, 0, 4, 0},
+    {"DISABLEMSG", kNameAndKey, 0, 4, 0},
+    {"ADDCHTOGRP", kNameAndKey, 3, 4, 0},
+    {"REMCHFROMGRP", kNameAndKey, 3, 4, 0},
+    {"GETCHNAME", kNameAndKey, 3, 4, 1},
+    {"SETCHNAME", kNameAndKey, 4, 4, 0},
+    {"GETCHPARAM", kNameAndKey, 4, 4, 1},
+    {"SETCHPARAM", kNameAndKey, 5, 4, 0},
+    {"GETGRPCOMP", kNameAndKey, 1, 4, 2},
+    {"GETGRPPARAM", kNameAndKey, 3, 4, 1},
+    {"SETGRPPARAM", kNameAndKey, 2, 4, 0},
+    {"GETSYSCOMP", kNameAndKey, 0, 4, 3},
+    {"TSTBDPRES", kNameAndKey, 1, 4, 4},
+    {"GETCRATEMAP", kNameAndKey, 0, 4, 4},
+    {"GETSYSINFO", kNameAndKey, 1, 4, 9},
+    {"GETBDPARAM", kNameAndKey, 3, 4, 1},
+    {"SETBDPARAM", kNameAndKey, 3, 4, 0},
+    {"GETACTLOG", kNameAndKey, 0, 4, 5},
+    {"GETSYSNAME", kNameAndKey, 0, 4, 1},
+    {"SETSYSNAME", kNameAndKey, 1, 4, 0},
+    {"GETSWREL", kNameAndKey, 0, 4, 1},
+    {"KILL_1", kNameAndKey, 0, 4, 0},
+    {"KILL_2", kNameAndKey, 0, 4, 0},
+    {"CLRALARM_1", kNameAndKey, 0, 4, 0},
+    {"CLRALARM_2", kNameAndKey, 0, 4, 0},
+    {"GETGENCFG", kNameAndKey, 0, 4, 1},
+    {"SETGENCFG", kNameAndKey, 2, 4, 0},
+    {"FORMAT", kNameAndKey, 0, 4, 0},
+    {"GETRSFLAGCFG", kNameAndKey, 0, 4, 1},
+    {"SETRSFLAGCFG", kNameAndKey, 2, 4, 0},
+    {"GETRSFLAG", kNameAndKey, 0, 4, 1},
+    {"GETIPADDR", kNameAndKey, 0, 4, 1},
+    {"SETIPADDR", kNameAndKey, 1, 4, 0},
+    {"GETIPNETMSK", kNameAndKey, 0, 4, 1},
+    {"SETIPNETMSK", kNameAndKey, 1, 4, 0},
+    {"GETIPGWY", kNameAndKey, 0, 4, 1},
+    {"SETIPGWY", kNameAndKey, 1, 4, 0},
+    {"GETRS232PARAM", kNameAndKey, 0, 4, 1},
+    {"SETRS232PARAM", kNameAndKey, 1, 4, 0},
+    {"GETKBUSCRNUM", kNameAndKey, 0, 4, 1},
+    {"SETKBUSCRNUM", kNameAndKey, 1, 4, 0},
+    {"GETHVPSM", kNameAndKey, 0, 4, 1},
+    {"GETFANSTAT", kNameAndKey, 0, 4, 1},
+    {"GETCLKFREQ", kNameAndKey, 0, 4, 1},
+    {"GETHVCLKCFG", kNameAndKey, 0, 4, 1},
+    {"GETFPIN", kNameAndKey, 0, 4, 1},
+    {"GETFPOUT", kNameAndKey, 0, 4, 1},
+    {"RS232CMDOFF", kNameAndKey, 0, 4, 0},
+    {"", 0, 0, 0, 0},
 }};
 
 namespace {
@@ -31,7 +65,7 @@ constexpr std::size_t kKeyBytes = 4;
 
 bool HasSessionKey(const CommandDesc &command) noexcept
 {
-	return command.header_kind == 2;
+	return command.header_kind == kNameAndKey;
 }
 
 } // namespace

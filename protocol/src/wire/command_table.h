@@ -13,11 +13,14 @@
 
 namespace mf4410::wire {
 
+// Values of CommandDesc::header_kind.
+inline constexpr std::int32_t kNameOnly = 1;   // the header is the name only (LOGIN)
+inline constexpr std::int32_t kNameAndKey = 2; // the name, ":" and the session key
+
 // One row of the command table.
 struct CommandDesc {
 	std::string_view name;
-	// 1: the header is the name only (LOGIN); 2: the name and the session key.
-	std::int32_t header_kind;
+	std::int32_t header_kind; // kNameOnly or kNameAndKey
 	// Above 0: the header ends with ":" (GETSYSINFO counts 1 but sends nothing).
 	std::int32_t argument_count;
 	// Fields before the data part of a reply; informational only.

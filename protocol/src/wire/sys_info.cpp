@@ -74,6 +74,12 @@ std::string_view ParamDesc::name_text() const noexcept
 	return all.substr(0, all.find('\0'));
 }
 
+bool ParamDesc::has_name(std::string_view text) const noexcept
+{
+	return text.size() <= name.size() && std::memcmp(name.data(), text.data(), text.size()) == 0 &&
+	       (text.size() == name.size() || name[text.size()] == '\0');
+}
+
 const SlotInfo *SysInfo::find_slot(std::uint16_t slot) const noexcept
 {
 	for (const SlotInfo &info : slots) {
@@ -91,7 +97,7 @@ const ChanInfo *SysInfo::find_channel(const SlotInfo &slot, std::uint16_t channe
 const ParamDesc *SysInfo::find_param(const ParamIndexList &list, std::string_view name) const noexcept
 {
 	for (const std::uint16_t index : list) {
-		if (index < params.size() && params[index].name_text() == name)
+		if (index < params.size() && params[index].has_name(name))
 			return &params[index];
 	}
 	return nullptr;

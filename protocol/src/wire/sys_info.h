@@ -42,6 +42,8 @@ struct ParamDesc {
 
 	// The name up to its first NUL (all 10 bytes when there is none).
 	std::string_view name_text() const noexcept;
+	// name_text() == text, without measuring the name first (a text without NULs).
+	bool has_name(std::string_view text) const noexcept;
 	bool is_numeric() const noexcept { return type == static_cast<std::uint16_t>(ParamType::numeric); }
 };
 

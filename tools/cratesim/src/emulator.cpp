@@ -25,6 +25,31 @@ Bytes frame(const Bytes &payload)
 	return out.take();
 }
 
+Fault fault_on(std::string command, FaultAction action, std::chrono::milliseconds delay)
+{
+	Fault fault;
+	fault.command = std::move(command);
+	fault.action = action;
+	fault.delay = delay;
+	return fault;
+}
+
+Fault reply_with(std::string command, std::int16_t status, std::string message, std::optional<Bytes> data)
+{
+	Fault fault = fault_on(std::move(command), FaultAction::reply_with);
+	fault.status = status;
+	fault.message = std::move(message);
+	fault.data = std::move(data);
+	return fault;
+}
+
+Fault send_bytes(std::string command, Bytes bytes)
+{
+	Fault fault = fault_on(std::move(command), FaultAction::send_bytes);
+	fault.bytes = std::move(bytes);
+	return fault;
+}
+
 namespace {
 
 // One client connection and the thread that serves it.
@@ -278,7 +303,22 @@ void Emulator::set_simulation(bool on)
 {
 	std::lock_guard lock(impl_->mutex);
 	impl_->state.simulation = on;
+	impl_->state.test_clock = false;
 	impl_->state.last_step = std::chrono::steady_clock::now();
+}
+
+void Emulator::use_test_clock()
+{
+	std::lock_guard lock(impl_->mutex);
+	impl_->state.simulation = true;
+	impl_->state.test_clock = true;
+}
+
+void Emulator::advance_simulation(std::chrono::milliseconds step)
+{
+	std::lock_guard lock(impl_->mutex);
+	if (impl_->state.simulation && impl_->state.test_clock)
+		simulate(impl_->state.crate, std::chrono::duration<double>(step).count(), impl_->state.random);
 }
 
 void Emulator::make_repeatable(std::uint32_t seed)

@@ -821,7 +821,7 @@ Bytes build_reply(const Request &request, std::int16_t status, std::string_view 
 
 Bytes handle_request(ServiceState &state, Connection &connection, const Request &request)
 {
-	if (state.simulation) {
+	if (state.simulation && !state.test_clock) {
 		const auto now = std::chrono::steady_clock::now();
 		simulate(state.crate, std::chrono::duration<double>(now - state.last_step).count(), state.random);
 		state.last_step = now;

@@ -48,6 +48,7 @@ struct ServiceState {
 	std::vector<const Connection *> connections; // every open connection
 	std::mt19937 random{std::random_device{}()};
 	bool simulation = false;
+	bool test_clock = false; // the simulation moves only when the test advances it
 	bool repeatable = false; // logins are stamped 00.00.00
 	std::chrono::steady_clock::time_point last_step = std::chrono::steady_clock::now();
 };

@@ -5,7 +5,7 @@
 //   cratesim::Emulator crate(cratesim::builtin_crate(), {"user", "secret"});
 //   crate.start_in_range("127.0.2.0/24");          // first free 127.0.2.x
 //   std::string address = crate.address();          // "127.0.2.1", port 2527
-//   crate.add_fault({.command = "GETCHPARAM", .action = cratesim::FaultAction::no_reply});
+//   crate.add_fault(cratesim::fault_on("GETCHPARAM", cratesim::FaultAction::no_reply));
 //   ... talk to address:2527 ...
 //   std::vector<cratesim::Bytes> seen = crate.requests();
 //   crate.stop();                                   // also done by the destructor
@@ -123,8 +123,15 @@ public:
 	void remove_board(int slot);
 
 	// Switches the channel simulation (ramps, currents, trips, temperature) on
-	// or off. Off by default: values then change only when written.
+	// or off, on the wall clock: each request advances it by the time since the
+	// last. Off by default: values then change only when written.
 	void set_simulation(bool on);
+	// Puts the simulation on a clock that the caller moves, and switches it on:
+	// requests no longer advance it, advance_simulation() does.  With
+	// make_repeatable() as well, simulated values are the same on every run.
+	void use_test_clock();
+	// With the test clock: advances the simulation by `step` at once.
+	void advance_simulation(std::chrono::milliseconds step);
 
 	// Makes the replies repeatable: session keys and the simulation's noise
 	// follow `seed`, and every login is stamped 00.00.00 in the session list,
@@ -150,6 +157,18 @@ private:
 
 // `payload` with its 4-byte big-endian length in front, as sent on the wire.
 Bytes frame(const Bytes &payload);
+
+// Faults for the next request of `command`, one builder per kind (each
+// applies once; clear `once` for a lasting one):
+//   crate.add_fault(cratesim::fault_on("GETSYSINFO", cratesim::FaultAction::close_inside_reply));
+//   crate.add_fault(cratesim::reply_with("GETCHPARAM", -2, "Crate busy"));
+// `action` with its wait first; for the actions that need nothing more.
+Fault fault_on(std::string command, FaultAction action, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+// An answer with `status`, `message` and, when given, `data` behind it.
+Fault reply_with(std::string command, std::int16_t status, std::string message,
+                 std::optional<Bytes> data = std::nullopt);
+// `bytes` exactly as given, in place of the answer.
+Fault send_bytes(std::string command, Bytes bytes);
 
 } // namespace cratesim
 
