@@ -1,186 +1,217 @@
-// The parameter graph window with 12 plots, as the operator program runs it:
-// the control registered in a temporary registry, the window on the
-// offscreen platform, the built-in emulated crate on 127.0.27.0/24.
-//
-//   GraphTick       one sampling tick of the window: 12 "Exp" properties
-//                   (answered from the cache), 12 value reads and one point
-//                   charted per plot, with up to 300 points held per plot,
-//                   and the chart's repaint that the tick asks for
-//   BareValueReads  the same 12 value reads through the control, no more
-//
-// Then a long run: 100,000 ticks charted into the window, a simulated second
-// apart, with the window's memory (resident set) and the points it holds.
+// One tick of a macro-channel graph window with its seven plots (7 exponent
+// reads, 7 value reads, one new point per plot, one repaint of the chart with
+// a history of 300 points per plot), offscreen with the real window and the
+// real control, side by side with the seven bare value reads it makes and
+// with the same 14 calls without a window.
+// The crate is the built-in emulated crate (its R4311 in slot 1) on the first
+// free address of 127.0.25.0/24.
 //
 //   build/bin/bench_graph [--benchmark_min_time=2]
 #include "forms/PowerSupply.h"
 #include "plots/Lib.h"
-#include "plots/frmGraph.h"
-#include "plots/frmPlotAdd.h"
+#include "plots/frmR4311Graph.h"
 
+#include <automation/automation.h>
 #include <benchmark/benchmark.h>
 #include <cratesim/emulator.hpp>
 
 #include <QApplication>
 #include <QDateTime>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QTest>
 
-#include <unistd.h>
+#include <dlfcn.h>
+#include <stdlib.h>
 
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "side_by_side.h"
-#include "temporary_registry.h"
 
 namespace {
 
 using voltaryx::forms::PowerSupply;
-using voltaryx::plots::frmGraph;
-using voltaryx::plots::frmPlotAdd;
-using voltaryx::plots::SysTree;
+using voltaryx::plots::frmR4311Graph;
 
-constexpr const char *kLoopbackRange = "127.0.27.0/24";
+constexpr const char *kLoopbackRange = "127.0.25.0/24";
 const cratesim::Credentials kCredentials{"bench", "graph-tick"};
-constexpr std::int16_t kSlot = 0; // the built-in crate's R4810, 12 channels
-constexpr int kPlots = frmGraph::MaxPlots;
-constexpr int kLongRunTicks = 100000;
+constexpr std::int16_t kSlot = 1;         // the built-in crate's R4311
+constexpr std::int16_t kMacroChannel = 1; // channels 7 to 13
+constexpr int kPlots = 7;
+constexpr double kTickSeconds = 1.0;
+const QString kVMon = QStringLiteral("VMon");
+const QString kExp = QStringLiteral("Exp");
 
-// Resident memory of the process, in KiB.
-long residentKiB()
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
 {
-	std::ifstream statm("/proc/self/statm");
-	long size = 0;
-	long resident = 0;
-	statm >> size >> resident;
-	return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+public:
+	int paints = 0;
 
-// The crate, the control and a graph window with 12 plots: VMon of channels
-// 0 to 5 and IMon of channels 0 to 5, on two Y axes.
-struct World {
-	World() : crate(cratesim::builtin_crate(), kCredentials), h(PowerSupply::create())
+protected:
+	bool eventFilter(QObject *, QEvent *event) override
 	{
+		if (event->type() == QEvent::Paint)
+			++paints;
+		return false;
+	}
+};
+
+struct World {
+	World()
+	{
+		if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0)
+			throw std::runtime_error("cannot make a temporary XDG_CONFIG_HOME");
+		void *module = dlopen(TENVOLT_MODULE_PATH, RTLD_NOW);
+		auto registration =
+		    module ? reinterpret_cast<automation::DllRegisterServerFn>(dlsym(module, "DllRegisterServer")) : nullptr;
+		if (registration == nullptr || registration() != automation::S_OK)
+			throw std::runtime_error("cannot register " TENVOLT_MODULE_PATH);
 		crate.start_in_range(kLoopbackRange);
+		h = PowerSupply::create();
 		h.Connect(QString::fromStdString(kCredentials.user), QString::fromStdString(kCredentials.password), 0,
 		          QString::fromStdString(crate.address()));
-		graph = new frmGraph(h);
-		graph->Show();
-		graph->Timer1.stop(); // the benchmark ticks
-		graph->mPlotAdd_Click();
-		frmPlotAdd *picker = nullptr;
-		for (QWidget *window : QApplication::topLevelWidgets()) {
-			if (auto *found = qobject_cast<frmPlotAdd *>(window))
-				picker = found;
-		}
-		if (picker == nullptr)
-			throw std::runtime_error("the plot picker did not open");
-		QTreeWidgetItem *board = picker->tvSysTree->topLevelItem(kSlot);
-		for (int i = 0; i < kPlots; ++i) {
-			QTreeWidgetItem *channel = board->child(i % (kPlots / 2));
-			const QString name = i < kPlots / 2 ? QStringLiteral("VMon") : QStringLiteral("IMon");
-			for (int p = 0; p < channel->childCount(); ++p) {
-				if (channel->child(p)->text(0) == name)
-					picker->tvSysTree->setCurrentItem(channel->child(p));
-			}
-			graph->Grafico_DragDrop(picker->tvSysTree);
-		}
-		if (graph->PlotCount() != kPlots)
-			throw std::runtime_error("the graph did not take 12 plots");
-		delete picker;
-	}
-	~World()
-	{
-		delete graph;
-		h.Disconnect();
+		voltaryx::plots::Lib::InitGlobals();
 	}
 
-	cratesim::Emulator crate;
+	QTemporaryDir config;
+	cratesim::Emulator crate{cratesim::builtin_crate(), kCredentials};
 	PowerSupply h;
-	frmGraph *graph = nullptr;
 };
 
 World *world = nullptr;
 
-// A running window holds at most the last 300 s of points per plot: the
-// benchmark starts its history again every 300 ticks.
-constexpr std::int64_t kTicksHeld = 300;
+std::int16_t channelOf(int sub_channel)
+{
+	return static_cast<std::int16_t>(sub_channel + voltaryx::plots::SubChannelsPerMacroChannel * kMacroChannel);
+}
+
+void SevenValueReads(benchmark::State &state)
+{
+	for (auto _ : state) {
+		for (int i = 0; i < kPlots; ++i)
+			benchmark::DoNotOptimize(world->h.ParameterValue<float>(kSlot, kVMon, channelOf(i)));
+	}
+	state.counters["calls"] = kPlots;
+}
+
+// The tick's calls without a window: an exponent and a value per plot.
+void FourteenCalls(benchmark::State &state)
+{
+	for (auto _ : state) {
+		for (int i = 0; i < kPlots; ++i) {
+			const auto scale = static_cast<float>(
+			    std::pow(10.0, world->h.ParameterProperty<double>(kSlot, kVMon, kExp, channelOf(i))));
+			benchmark::DoNotOptimize(world->h.ParameterValue<float>(kSlot, kVMon, channelOf(i)) * scale);
+		}
+	}
+	state.counters["calls"] = 2 * kPlots;
+}
+
+// Runs the event loop until the chart has painted once more (bounded).
+void waitForPaint(const PaintCounter &counter)
+{
+	const int painted = counter.paints;
+	for (int round = 0; round < 100 && counter.paints == painted; ++round)
+		QApplication::processEvents();
+}
+
+// A chart that has run for a while holds one point per plot and second of
+// its history: 300 in all. Ticks here come much faster than one a second, so
+// every kHistoryPoints ticks (outside the timing) the chart goes back to half
+// its history, and a tick meets 300 points per plot on average.
+constexpr int kHistoryPoints = static_cast<int>(voltaryx::widgets::StripChart::kHistory.count());
+
+void refillHistory(voltaryx::widgets::StripChart &chart, const PaintCounter &counter)
+{
+	chart.clearData();
+	const std::vector<double> values(kPlots, 500.0);
+	const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+	for (int i = kHistoryPoints / 2; i > 0; --i)
+		chart.chart(values, now - 2.0 * i);
+	waitForPaint(counter);
+}
 
 void GraphTick(benchmark::State &state)
 {
+	auto *graph = new frmR4311Graph(world->h);
+	graph->setCaption(QStringLiteral("R4311 - VMon - Macro Channel 1 - Slot 1"));
+	graph->setTag(voltaryx::plots::Lib::MakeGraphTag(kSlot, kMacroChannel, kVMon));
+	graph->Show();
+	if (!QTest::qWaitForWindowExposed(graph)) {
+		state.SkipWithError("the graph window was not shown");
+		delete graph;
+		return;
+	}
+	graph->Timer1.stop();
+	PaintCounter counter;
+	QWidget *canvas = graph->Grafico->findChild<QWidget *>();
+	canvas->installEventFilter(&counter);
+	refillHistory(*graph->Grafico, counter);
+	world->crate.clear_requests();
+	const int paints_before = counter.paints;
+	int refill_paints = 0;
+	std::int64_t ticks = 0;
 	for (auto _ : state) {
-		world->graph->Timer1_Timer();
-		QCoreApplication::processEvents(); // the chart's replot, which the tick asks for
-		if (state.iterations() % kTicksHeld == 0) {
+		graph->Timer1_Timer();
+		waitForPaint(counter);
+		if (++ticks % kHistoryPoints == 0) {
 			state.PauseTiming();
-			world->graph->Grafico->clearData();
+			const int painted = counter.paints;
+			refillHistory(*graph->Grafico, counter);
+			refill_paints += counter.paints - painted;
 			state.ResumeTiming();
 		}
 	}
-	state.counters["plots"] = world->graph->PlotCount();
-	world->graph->Grafico->clearData();
+	const double per_tick = ticks ? 1.0 / static_cast<double>(ticks) : 0.0;
+	state.counters["calls"] = 2 * kPlots;
+	state.counters["requests"] = static_cast<double>(world->crate.requests().size()) * per_tick;
+	state.counters["repaints"] = (counter.paints - paints_before - refill_paints) * per_tick;
+	canvas->removeEventFilter(&counter);
+	delete graph;
 }
-BENCHMARK(GraphTick)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void BareValueReads(benchmark::State &state)
-{
-	const auto &plots = world->graph->PlotList();
-	for (auto _ : state) {
-		for (const auto &p : plots)
-			benchmark::DoNotOptimize(world->h.ParameterValue<double>(p->Board(), p->ParName(), p->Channel()));
-	}
-	state.counters["reads"] = plots.Count();
-}
-BENCHMARK(BareValueReads)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(SevenValueReads)->UseRealTime();
+BENCHMARK(FourteenCalls)->UseRealTime();
+BENCHMARK(GraphTick)->UseRealTime();
 
-// 100,000 ticks of 12 points, a second apart, painted every 1000 ticks.
-void LongRun(World &w)
+// The offscreen platform says at every Show() that it cannot raise a window.
+void dropRaiseWarning(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-	voltaryx::widgets::StripChart &chart = *w.graph->Grafico;
-	chart.clearData();
-	QCoreApplication::processEvents();
-	std::vector<double> values(kPlots);
-	const double start = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-	const long before = residentKiB();
-	std::printf("\nlong run: %d ticks of %d points, 1 s apart (simulated time)\n", kLongRunTicks, kPlots);
-	std::printf("%10s %14s %16s\n", "ticks", "resident KiB", "points per plot");
-	for (int tick = 1; tick <= kLongRunTicks; ++tick) {
-		for (int i = 0; i < kPlots; ++i)
-			values[static_cast<std::size_t>(i)] = (i < kPlots / 2 ? 1000.0 : 1e-4) * (1.0 + 0.1 * ((tick + i) % 17));
-		chart.chart(values, start + tick);
-		if (tick % 1000 == 0)
-			QCoreApplication::processEvents();
-		if (tick == 1000 || tick % 25000 == 0)
-			std::printf("%10d %14ld %16zu\n", tick, residentKiB(), chart.plot(1)->values().size());
-	}
-	std::printf("resident memory before the run %ld KiB, after %ld KiB\n", before, residentKiB());
+	if (text == QLatin1String("This plugin does not support raise()"))
+		return;
+	std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+	qputenv("QT_QPA_PLATFORM", "offscreen");
+	qInstallMessageHandler(dropRaiseWarning);
+	QApplication app(argc, argv);
 	try {
-		bench::TemporaryRegistry registry;
-		qputenv("QT_QPA_PLATFORM", "offscreen");
-		QApplication app(argc, argv);
-		voltaryx::plots::Lib::InitGlobals();
-		World w;
-		world = &w;
+		World shared;
+		world = &shared;
 		bench::SideBySide reporter;
 		if (!bench::RunAll(argc, argv, reporter))
 			return 1;
-		std::printf("crate %s, slot %d: VMon and IMon of channels 0 to 5\n", w.crate.address().c_str(), kSlot);
-		reporter.print_ratio("graph tick (12 plots) / 12 bare value reads", "GraphTick", "BareValueReads");
-		if (const double tick = reporter.seconds_per_iteration("GraphTick"); tick > 0)
-			std::printf("%-44s %10.1f ms / %6.0f ms = %8.4f of the tick\n", "graph tick / 1 s sampling interval",
-			            tick * 1e3, 1000.0, tick);
-		LongRun(w);
+		std::printf("crate %s, slot %d, \"VMon\" of macro channel %d (channels 7 to 13)\n",
+		            shared.crate.address().c_str(), kSlot, kMacroChannel);
+		reporter.print_ratio("graph tick / seven value reads", "GraphTick", "SevenValueReads");
+		reporter.print_ratio("tick's 14 calls / seven value reads", "FourteenCalls", "SevenValueReads");
+		reporter.print_ratio("graph tick / its 14 calls", "GraphTick", "FourteenCalls");
+		const double tick = reporter.seconds_per_iteration("GraphTick");
+		if (tick > 0)
+			std::printf("%-44s %10.3f ms / %7.0f ms = %8.4f of the tick\n", "graph tick / 1 s tick", tick * 1e3,
+			            kTickSeconds * 1e3, tick / kTickSeconds);
 		world = nullptr;
-	} catch (const std::exception &e) {
-		std::fprintf(stderr, "bench_graph: %s\n", e.what());
+	} catch (const std::exception &failure) {
+		std::fprintf(stderr, "bench_graph: %s\n", failure.what());
 		return 1;
 	}
 	return 0;

@@ -2,6 +2,7 @@
 
 #include "main/frmSplash.h"
 #include "panels/frmR2043.h"
+#include "panels/frmR4311.h"
 #include "panels/frmR4620.h"
 #include "panels/frmR4620E.h"
 #include "panels/frmR4810.h"
@@ -38,6 +39,7 @@ WindowClasses programWindowClasses()
 	classes.addClass(QStringLiteral("frmR4620"), [](forms::PowerSupply &h) { return new panels::frmR4620(h); });
 	classes.addClass(QStringLiteral("frmR4620E"), [](forms::PowerSupply &h) { return new panels::frmR4620E(h); });
 	classes.addClass(QStringLiteral("frmR2043"), [](forms::PowerSupply &h) { return new panels::frmR2043(h); });
+	classes.addClass(QStringLiteral("frmR4311"), [](forms::PowerSupply &h) { return new panels::frmR4311(h); });
 	classes.addClass(QStringLiteral("frmGraph"), [](forms::PowerSupply &h) { return new plots::frmGraph(h); });
 	return classes;
 }

@@ -86,6 +86,9 @@ public:
 	const PanelSpec &spec() const { return spec_; }
 
 protected:
+	/* The slot shown, as the last activation read it from the tag. */
+	std::int16_t panelSlot() const { return PanelSlot; }
+
 	void Form_Load() override;
 	void Form_Activate() override;
 	void closeEvent(QCloseEvent *event) override;

@@ -12,7 +12,7 @@ using namespace voltaryx::main;
 namespace {
 
 // The window classes built so far; each new window class adds its name here.
-const QStringList kBuiltClasses{"frmR4810", "frmR4620", "frmR4620E", "frmR2043", "frmGraph"};
+const QStringList kBuiltClasses{"frmR4810", "frmR4620", "frmR4620E", "frmR2043", "frmR4311", "frmGraph"};
 
 // The design's window classes that the main window creates.
 const QStringList kDesignClasses{"frmR4311", "frmR2043", "frmR4810", "frmR4620", "frmR4620E", "frmGraph"};
