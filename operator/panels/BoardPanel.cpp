@@ -445,7 +445,7 @@ void BoardPanel::refreshField(const ChannelColumn &column, int element, std::int
 	case FieldClass::Monitored: {
 		const auto exponent = h.ParameterProperty<std::int16_t>(PanelSlot, parameter, kExp, ch);
 		const auto read = h.ParameterValue<float>(PanelSlot, parameter, ch);
-		static_cast<NumericField *>(control)->setValue(monitoredValue(read, exponent));
+		static_cast<NumericField *>(control)->setValue(plots::Lib::InBaseUnits(read, exponent));
 		break;
 	}
 	case FieldClass::Status: {

@@ -2,8 +2,6 @@
 
 #include "plots/Lib.h"
 
-#include <cmath>
-
 namespace voltaryx::panels {
 
 bool isGuarded(FieldClass field)
@@ -14,12 +12,6 @@ bool isGuarded(FieldClass field)
 QString prefixedFormat(std::int16_t exponent, const QString &unit)
 {
 	return QStringLiteral(" \"") + plots::Lib::ExpPrefix(exponent) + unit + u'"';
-}
-
-float monitoredValue(float read, std::int16_t exponent)
-{
-	const auto factor = static_cast<float>(std::pow(10.0, exponent));
-	return read * factor;
 }
 
 std::optional<std::int16_t> slotFromTag(const QString &tag)

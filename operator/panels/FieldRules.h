@@ -20,9 +20,6 @@ bool isGuarded(FieldClass field);
  */
 QString prefixedFormat(std::int16_t exponent, const QString &unit);
 
-/* A monitored value in base units: `read` times 10 to `exponent`, a single-precision product. */
-float monitoredValue(float read, std::int16_t exponent);
-
 /* The slot of a panel tag ("Mon" and the slot number), or none when the rest is no 16-bit number. */
 std::optional<std::int16_t> slotFromTag(const QString &tag);
 

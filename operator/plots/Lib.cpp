@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace voltaryx::plots::Lib {
 namespace {
@@ -176,6 +177,12 @@ std::int16_t GetTagChannel(const QString &tag)
 QString GetTagParName(const QString &tag)
 {
 	return tagField(tag, 3);
+}
+
+float InBaseUnits(float read, std::int16_t exponent)
+{
+	const auto factor = static_cast<float>(std::pow(10.0, exponent));
+	return read * factor;
 }
 
 } // namespace voltaryx::plots::Lib

@@ -33,6 +33,14 @@ widgets::OleColor NextFreeColor(const HVPlots &plots);
 /* The SI prefix of a decimal exponent: "n" for -9 ... "G" for 9; "" for any other. */
 QString ExpPrefix(std::int16_t exponent);
 
+/*
+ * A value read in the units of its parameter's exponent, in base units:
+ * `read` times 10 to `exponent` taken as a single-precision float, a
+ * single-precision product. The panels' monitored fields and the macro-channel
+ * graph window's samples are scaled by it.
+ */
+float InBaseUnits(float read, std::int16_t exponent);
+
 /* The text of a channel status word ("Good", "Up", "OverCurrent", ...). */
 QString ChStatusText(std::int32_t status);
 

@@ -10,7 +10,6 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 
-#include <cmath>
 #include <vector>
 
 namespace voltaryx::plots {
@@ -157,9 +156,9 @@ void frmR4311Graph::Timer1_Timer()
 		std::vector<double> values(static_cast<std::size_t>(count));
 		for (int i = 0; i < count; ++i) {
 			const std::int16_t channel = plotBoardChannel(Grafico->plot(i + 1)->name(), TagChannel_);
-			const auto scale =
-			    static_cast<float>(std::pow(10.0, h_.ParameterProperty<double>(TagBoard_, TagParName_, kExp, channel)));
-			values[static_cast<std::size_t>(i)] = h_.ParameterValue<float>(TagBoard_, TagParName_, channel) * scale;
+			const auto exponent = h_.ParameterProperty<std::int16_t>(TagBoard_, TagParName_, kExp, channel);
+			values[static_cast<std::size_t>(i)] =
+			    Lib::InBaseUnits(h_.ParameterValue<float>(TagBoard_, TagParName_, channel), exponent);
 		}
 		Grafico->chart(values);
 	} catch (const std::exception &failure) {

@@ -5,6 +5,7 @@
 #include "panels/R2043Table.h"
 #include "panels/RefreshPlan.h"
 #include "panels/frmR4810.h"
+#include "plots/Lib.h"
 #include "widgets/NumberFormat.h"
 
 #include <gtest/gtest.h>
@@ -76,11 +77,12 @@ INSTANTIATE_TEST_SUITE_P(Exponents, PrefixedSetFormat,
 
 TEST(MonitoredValue, IsTheSinglePrecisionProductInBaseUnits)
 {
-	EXPECT_EQ(monitoredValue(1234.0f, -3), 1234.0f * 0.001f);
-	EXPECT_EQ(formatNumber(monitoredValue(1234.0f, -3), QStringLiteral(" k\"V\"")), QStringLiteral("1.234 V"));
-	EXPECT_EQ(monitoredValue(1500.0f, -6), 1500.0f * 1e-6f);
-	EXPECT_EQ(monitoredValue(1500.0f, 0), 1500.0f);
-	EXPECT_EQ(monitoredValue(2.5f, 3), 2500.0f);
+	EXPECT_EQ(voltaryx::plots::Lib::InBaseUnits(1234.0f, -3), 1234.0f * 0.001f);
+	EXPECT_EQ(formatNumber(voltaryx::plots::Lib::InBaseUnits(1234.0f, -3), QStringLiteral(" k\"V\"")),
+	          QStringLiteral("1.234 V"));
+	EXPECT_EQ(voltaryx::plots::Lib::InBaseUnits(1500.0f, -6), 1500.0f * 1e-6f);
+	EXPECT_EQ(voltaryx::plots::Lib::InBaseUnits(1500.0f, 0), 1500.0f);
+	EXPECT_EQ(voltaryx::plots::Lib::InBaseUnits(2.5f, 3), 2500.0f);
 }
 
 TEST(FieldClasses, OnlyNamesAndEditableNumbersAreGuarded)
