@@ -94,7 +94,7 @@ public:
 	/* The connect dialog, once "&Connect" has loaded it. */
 	frmLogin *loginDialog() const;
 
-	/* The handlers, public so that the connect dialog and tests can drive them. */
+	/* The handlers, public so that tests can drive them. */
 	void Timer1_Timer();
 	void bSlot_Click(int Index);
 	void mConnect_Click();
