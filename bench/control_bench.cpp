@@ -138,6 +138,7 @@ BENCHMARK(RawR2043Refresh)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+	bench::PinToOneCpu(argc, argv);
 	try {
 		World w;
 		w.record_refresh(RefreshR2043Panel);

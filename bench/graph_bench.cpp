@@ -191,6 +191,7 @@ void dropRaiseWarning(QtMsgType type, const QMessageLogContext &context, const Q
 
 int main(int argc, char **argv)
 {
+	bench::PinToOneCpu(argc, argv);
 	qputenv("QT_QPA_PLATFORM", "offscreen");
 	qInstallMessageHandler(dropRaiseWarning);
 	QApplication app(argc, argv);

@@ -113,6 +113,7 @@ void PrintStalls()
 
 int main(int argc, char **argv)
 {
+	bench::PinToOneCpu(argc, argv);
 	World w;
 	world = &w;
 	bench::SideBySide reporter;

@@ -150,6 +150,7 @@ BENCHMARK(R4810WindowAgainstCalls)->ArgName("changing")->Arg(0)->Arg(1)->UseReal
 
 int main(int argc, char **argv)
 {
+	bench::PinToOneCpu(argc, argv);
 	try {
 		bench::TemporaryRegistry registry;
 		if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -162,6 +162,7 @@ void LongRun(World &w)
 
 int main(int argc, char **argv)
 {
+	bench::PinToOneCpu(argc, argv);
 	try {
 		bench::TemporaryRegistry registry;
 		qputenv("QT_QPA_PLATFORM", "offscreen");

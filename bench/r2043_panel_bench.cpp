@@ -16,10 +16,12 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,10 +154,30 @@ void R2043InTurn(benchmark::State &state)
 }
 BENCHMARK(R2043InTurn)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The raw round trips alone, timed after what came just before them: 0 the
+// previous replay, 1 8 ms asleep, 2 a window refresh. With every thread on one
+// CPU the three agree; spread over several CPUs (--unpinned) they need not,
+// as the wake-up of an idle CPU depends on how long it slept.
+void R2043RawAfter(benchmark::State &state)
+{
+	for (auto _ : state) {
+		if (state.range(0) == 1)
+			std::this_thread::sleep_for(std::chrono::milliseconds(8));
+		else if (state.range(0) == 2)
+			world->refreshWindow();
+		const double start = bench::WallSeconds();
+		world->sendRaw();
+		state.SetIterationTime(bench::WallSeconds() - start);
+	}
+	world->crate.crate().clear_requests();
+}
+BENCHMARK(R2043RawAfter)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+	bench::PinToOneCpu(argc, argv);
 	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
 		qputenv("QT_QPA_PLATFORM", "offscreen");
 	try {

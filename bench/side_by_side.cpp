@@ -1,8 +1,10 @@
 #include "side_by_side.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace bench {
 
@@ -40,6 +42,39 @@ void SideBySide::print_ratio(const std::string &label, const std::string &numera
 		return;
 	}
 	std::printf("%-44s %10.1f us / %10.1f us = %8.3f\n", label.c_str(), top * 1e6, bottom * 1e6, top / bottom);
+}
+
+void PinToOneCpu(int &argc, char **argv)
+{
+	bool unpinned = false;
+	int kept = 1;
+	for (int i = 1; i < argc; ++i) {
+		if (std::strcmp(argv[i], "--unpinned") == 0)
+			unpinned = true;
+		else
+			argv[kept++] = argv[i];
+	}
+	argc = kept;
+	argv[argc] = nullptr;
+
+	cpu_set_t allowed;
+	CPU_ZERO(&allowed);
+	if (unpinned || sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+		std::printf("threads spread over the CPUs as the scheduler places them\n");
+		return;
+	}
+	for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+		if (!CPU_ISSET(cpu, &allowed))
+			continue;
+		cpu_set_t one;
+		CPU_ZERO(&one);
+		CPU_SET(cpu, &one);
+		if (sched_setaffinity(0, sizeof one, &one) == 0)
+			std::printf("every thread on CPU %d (--unpinned spreads them)\n", cpu);
+		else
+			std::printf("threads spread over the CPUs: pinning to CPU %d failed\n", cpu);
+		return;
+	}
 }
 
 bool RunAll(int argc, char **argv, SideBySide &reporter)

@@ -32,6 +32,16 @@ private:
 	std::map<std::string, double> seconds_;
 };
 
+// Keeps the whole process on one CPU, the first it may run on (so `taskset -c
+// N` chooses it): every thread started afterwards, the emulated crate's
+// included, inherits that. A round trip on loopback then costs a switch
+// between two threads on one CPU; spread over several CPUs it also costs the
+// wake-up of a CPU that went idle, which on a virtual machine swings from run
+// to run with what ran just before. "--unpinned" on the command line (taken
+// out of it) leaves the threads to the scheduler. Call it first in main(),
+// before any thread starts; prints where the threads run.
+void PinToOneCpu(int &argc, char **argv);
+
 // Runs every benchmark with `reporter`; false when the command line was not
 // understood (then the usage was printed).
 bool RunAll(int argc, char **argv, SideBySide &reporter);

@@ -84,10 +84,10 @@ Error::Error(HRESULT hr, const std::string &context)
     : std::runtime_error(context + " failed: " + hresult_text(hr)), hr_(hr)
 {}
 
-void check(HRESULT hr, const std::string &context)
+void check(HRESULT hr, std::string_view context)
 {
 	if (FAILED(hr))
-		throw Error(hr, context);
+		throw Error(hr, std::string(context));
 }
 
 VARIANT Arg::raw() const

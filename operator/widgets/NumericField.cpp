@@ -4,6 +4,9 @@
 
 #include <QKeyEvent>
 
+#include <bit>
+#include <cstdint>
+
 namespace voltaryx::widgets {
 
 NumericField::NumericField(Mode mode, QWidget *parent) : QLineEdit(parent), mode_(mode)
@@ -62,10 +65,18 @@ void NumericField::commit()
 	showValue();
 }
 
+const QString &NumericField::formattedValue()
+{
+	if (!formatted_ || std::bit_cast<std::uint64_t>(formatted_->value) != std::bit_cast<std::uint64_t>(value_) ||
+	    formatted_->format != format_)
+		formatted_ = Formatted{value_, format_, formatNumber(value_, format_)};
+	return formatted_->text;
+}
+
 void NumericField::showValue()
 {
 	// A refresh that brings the same text again costs no layout and no repaint.
-	const QString shown = formatNumber(value_, format_);
+	const QString shown = formattedValue();
 	if (shown == text() && !isModified() && cursorPosition() == 0)
 		return;
 	setText(shown);

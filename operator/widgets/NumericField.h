@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <optional>
+
 namespace voltaryx::widgets {
 
 /*
@@ -54,11 +56,21 @@ protected:
 private:
 	void commit();
 	void showValue();
+	const QString &formattedValue();
+
+	// What formatNumber() gave for the value and format last shown, so that a
+	// refresh that brings the same value again formats nothing.
+	struct Formatted {
+		double value;
+		QString format;
+		QString text;
+	};
 
 	Mode mode_;
 	double value_ = 0.0;
 	QString format_;
 	int index_ = 0;
+	std::optional<Formatted> formatted_;
 };
 
 } // namespace voltaryx::widgets

@@ -5,7 +5,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace voltaryx::widgets {
 namespace {
@@ -15,6 +17,16 @@ constexpr int kTickLength = 4;
 constexpr int kMargin = 3;
 constexpr int kPixelsPerTick = 28;
 const QColor kFill(220, 90, 30);
+
+// Stores `value` in `field`; true when that changed it (bit for bit, so that
+// -0 and 0 count as different and a NaN as the same NaN).
+bool replace(double &field, double value)
+{
+	if (std::bit_cast<std::uint64_t>(field) == std::bit_cast<std::uint64_t>(value))
+		return false;
+	field = value;
+	return true;
+}
 
 } // namespace
 
@@ -48,24 +60,27 @@ SlideGauge::SlideGauge(Qt::Orientation orientation, QWidget *parent) : QWidget(p
 
 void SlideGauge::setValue(double value)
 {
-	value_ = value;
-	update();
+	// A refresh that brings the same reading costs no repaint.
+	if (replace(value_, value))
+		update();
 }
 
 void SlideGauge::setMinimum(double minimum)
 {
-	minimum_ = minimum;
-	update();
+	if (replace(minimum_, minimum))
+		update();
 }
 
 void SlideGauge::setMaximum(double maximum)
 {
-	maximum_ = maximum;
-	update();
+	if (replace(maximum_, maximum))
+		update();
 }
 
 void SlideGauge::setCaption(const QString &caption)
 {
+	if (caption_ == caption)
+		return;
 	caption_ = caption;
 	update();
 }

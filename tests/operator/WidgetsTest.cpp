@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace voltaryx::widgets;
@@ -188,6 +189,59 @@ TEST(SlideGauge, KeepsValueRangeAndCaption)
 	EXPECT_DOUBLE_EQ(gauge.value(), 120.0);
 	gauge.resize(60, 240);
 	EXPECT_FALSE(gauge.grab().isNull());
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+	explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+	int paints = 0;
+
+protected:
+	bool eventFilter(QObject *, QEvent *event) override
+	{
+		if (event->type() == QEvent::Paint)
+			++paints;
+		return false;
+	}
+};
+
+using SlideGaugeWindow = WidgetWindow;
+
+TEST_F(SlideGaugeWindow, RepaintsOnlyWhenWhatItShowsChanges)
+{
+	SlideGauge *gauge = add<SlideGauge>();
+	gauge->setMinimum(-10.0);
+	gauge->setMaximum(85.0);
+	gauge->setValue(31.5);
+	gauge->setCaption("Temp");
+	showActive();
+	QCoreApplication::processEvents();
+	const PaintCounter counter(gauge);
+
+	struct Step {
+		const char *what;
+		std::function<void()> set;
+		bool repaints;
+	};
+	const Step steps[] = {
+	    {"the same value", [&] { gauge->setValue(31.5); }, false},
+	    {"a new value", [&] { gauge->setValue(32.0); }, true},
+	    {"-0 after 0", [&] { gauge->setValue(0.0), gauge->setValue(-0.0); }, true},
+	    {"the same minimum", [&] { gauge->setMinimum(-10.0); }, false},
+	    {"a new minimum", [&] { gauge->setMinimum(0.0); }, true},
+	    {"the same maximum", [&] { gauge->setMaximum(85.0); }, false},
+	    {"a new maximum", [&] { gauge->setMaximum(90.0); }, true},
+	    {"the same caption", [&] { gauge->setCaption("Temp"); }, false},
+	    {"a new caption", [&] { gauge->setCaption("Board Temperature"); }, true},
+	};
+	for (const Step &step : steps) {
+		const int before = counter.paints;
+		step.set();
+		QCoreApplication::processEvents();
+		EXPECT_EQ(counter.paints > before, step.repaints) << step.what;
+	}
 }
 
 TEST(SlideGauge, ScaleTicksAreRoundStepsWithinTheAxis)

@@ -42,8 +42,8 @@ private:
 	HRESULT hr_;
 };
 
-// Throws Error(hr, context) when hr is a failure.
-AUTOMATION_API void check(HRESULT hr, const std::string &context);
+// Throws Error(hr, context) when hr is a failure; the text is copied only then.
+AUTOMATION_API void check(HRESULT hr, std::string_view context);
 
 // A left-out optional argument.
 struct Missing {};
