@@ -132,7 +132,8 @@ void R2043RawRoundTrips(benchmark::State &state)
 BENCHMARK(R2043RawRoundTrips)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The three in turn in each iteration, so that a change of the machine's
-// load falls on all alike: the ratios of their wall times are the figures.
+// load falls on all alike: the ratios of their wall times are the figures
+// (calls_raw is the control's own share: the calls against their requests).
 void R2043InTurn(benchmark::State &state)
 {
 	double window = 0, calls = 0, raw = 0;
@@ -150,6 +151,7 @@ void R2043InTurn(benchmark::State &state)
 	state.counters["window_ms"] = window / static_cast<double>(state.iterations()) * 1e3;
 	state.counters["window_calls"] = window / calls;
 	state.counters["window_raw"] = window / raw;
+	state.counters["calls_raw"] = calls / raw;
 	world->crate.crate().clear_requests();
 }
 BENCHMARK(R2043InTurn)->UseRealTime()->Unit(benchmark::kMillisecond);
