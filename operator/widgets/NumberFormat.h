@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 namespace voltaryx::widgets {
@@ -35,6 +37,16 @@ namespace voltaryx::widgets {
  * "1.5 kV"; 2 with `"V"` gives "2V".
  */
 QString formatNumber(double value, const QString &format);
+
+/*
+ * True when a and b are the same double bit for bit (so -0 differs from 0
+ * and a NaN equals itself): values that a widget shows alike whatever it
+ * does with them, so that showing the second after the first can be skipped.
+ */
+inline bool identical(double a, double b)
+{
+	return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 /*
  * Reads back what an operator typed into a field of the given format.

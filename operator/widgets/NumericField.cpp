@@ -4,9 +4,6 @@
 
 #include <QKeyEvent>
 
-#include <bit>
-#include <cstdint>
-
 namespace voltaryx::widgets {
 
 NumericField::NumericField(Mode mode, QWidget *parent) : QLineEdit(parent), mode_(mode)
@@ -67,8 +64,7 @@ void NumericField::commit()
 
 const QString &NumericField::formattedValue()
 {
-	if (!formatted_ || std::bit_cast<std::uint64_t>(formatted_->value) != std::bit_cast<std::uint64_t>(value_) ||
-	    formatted_->format != format_)
+	if (!formatted_ || !identical(formatted_->value, value_) || formatted_->format != format_)
 		formatted_ = Formatted{value_, format_, formatNumber(value_, format_)};
 	return formatted_->text;
 }

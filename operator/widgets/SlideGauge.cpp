@@ -5,9 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 namespace voltaryx::widgets {
 namespace {
@@ -18,11 +16,10 @@ constexpr int kMargin = 3;
 constexpr int kPixelsPerTick = 28;
 const QColor kFill(220, 90, 30);
 
-// Stores `value` in `field`; true when that changed it (bit for bit, so that
-// -0 and 0 count as different and a NaN as the same NaN).
+// Stores `value` in `field`; true when that changed it (see identical()).
 bool replace(double &field, double value)
 {
-	if (std::bit_cast<std::uint64_t>(field) == std::bit_cast<std::uint64_t>(value))
+	if (identical(field, value))
 		return false;
 	field = value;
 	return true;
