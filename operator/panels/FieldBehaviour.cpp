@@ -150,17 +150,16 @@ public:
 	{
 		if (mode_ != NumericField::Mode::Editable)
 			return;
-		QObject::connect(static_cast<NumericField *>(control), &NumericField::ValueChange, &edits.window(),
-		                 [&column, &edits](int Index, double Value) {
-			                 const auto ch = static_cast<std::int16_t>(column.channelOf(Index));
-			                 edits.write(QStringLiteral("Writing %1 = %2 to channel %3 failed.")
-			                                 .arg(column.parameter())
-			                                 .arg(Value)
-			                                 .arg(ch),
-			                             [&](const forms::PowerSupply &h, std::int16_t slot) {
-				                             h.setParameterValue(slot, column.parameter(), ch, Value);
-			                             });
-		                 });
+		QObject::connect(
+		    static_cast<NumericField *>(control), &NumericField::ValueChange, &edits.window(),
+		    [&column, &edits](int Index, double Value) {
+			    const auto ch = static_cast<std::int16_t>(column.channelOf(Index));
+			    edits.write(
+			        QStringLiteral("Writing %1 = %2 to channel %3 failed.").arg(column.parameter()).arg(Value).arg(ch),
+			        [&](const forms::PowerSupply &h, std::int16_t slot) {
+				        h.setParameterValue(slot, column.parameter(), ch, Value);
+			        });
+		    });
 	}
 
 protected:
