@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -136,6 +137,8 @@ private Q_SLOTS:
 	void autoscaleBoxSwitchesEveryYAxis();
 	void resizeLimits_data();
 	void resizeLimits();
+	void timeLabelsStandApart_data();
+	void timeLabelsStandApart();
 	void screenshots();
 
 	void realDragFromThePicker();
@@ -858,6 +861,53 @@ void GraphWindowTest::resizeLimits()
 	// The legend, its heading and the check box keep their places.
 	QCOMPARE(graph->ListView1->geometry(), QRect(0, 16, 173, 265));
 	QCOMPARE(graph->Grafico->x(), 172);
+}
+
+void GraphWindowTest::timeLabelsStandApart_data()
+{
+	QTest::addColumn<QSize>("size"); // pixels; empty: the design size
+	QTest::addColumn<Parameters>("drops");
+	QTest::addColumn<int>("atLeast"); // labels
+
+	const Parameters one{{0, 0, "VMon"}};
+	const Parameters two{{0, 0, "VMon"}, {0, 0, "IMon"}};
+	const Parameters three{{0, 0, "VMon"}, {0, 0, "IMon"}, {0, 0, "RUp"}};
+	QTest::newRow("design size, no plot") << QSize() << Parameters{} << 2;
+	QTest::newRow("design size, one Y axis") << QSize() << one << 2;
+	QTest::newRow("design size, two Y axes") << QSize() << two << 2;
+	QTest::newRow("design size, three Y axes") << QSize() << three << 2;
+	QTest::newRow("wide, two Y axes") << QSize(1400, 600) << two << 8;
+	QTest::newRow("narrow, three Y axes") << QSize(420, 360) << three << 1;
+}
+
+// Issue 24: with two Y axes at the design size, the time labels ran into
+// each other ("03:01:0003:02:00").
+void GraphWindowTest::timeLabelsStandApart()
+{
+	QFETCH(QSize, size);
+	QFETCH(Parameters, drops);
+	QFETCH(int, atLeast);
+	frmGraph *graph = newGraph();
+	dropAll(*graph, drops);
+	if (size.isValid())
+		graph->resize(size);
+	QVERIFY(QTest::qWaitForWindowExposed(graph));
+	graph->Timer1_Timer();
+	widgets::StripChart &chart = *graph->Grafico;
+	QTRY_VERIFY_WITH_TIMEOUT(!chart.axis(1)->labels().empty(), 2000);
+	QTest::qWait(50); // the replots queued by the resize and the point
+	const std::vector<widgets::StripChart::Axis::Label> labels = chart.axis(1)->labels();
+	QVERIFY2(static_cast<int>(labels.size()) >= atLeast, qPrintable(QString::number(labels.size())));
+	const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+	for (std::size_t i = 0; i < labels.size(); ++i) {
+		QVERIFY2(time.match(labels[i].text).hasMatch(), qPrintable(labels[i].text));
+		QVERIFY(labels[i].from >= 0);
+		QVERIFY(labels[i].to <= chart.width());
+		if (i > 0)
+			QVERIFY2(labels[i - 1].to < labels[i].from, qPrintable(labels[i - 1].text + labels[i].text));
+	}
+	panel_fixture::screenshot(graph,
+	                          QStringLiteral("frmGraph-time-%1").arg(QTest::currentDataTag()).replace(u' ', u'-'));
 }
 
 void GraphWindowTest::screenshots()
