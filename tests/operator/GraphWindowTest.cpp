@@ -964,6 +964,11 @@ void GraphWindowTest::realDragFromThePicker()
 	// gesture is played from inside it.
 	bool played = false;
 	QTimer::singleShot(300, graph, [&] {
+		// Back over the dragged node, which becomes the drop highlight, then out of the tree.
+		for (int step = 0; step <= 3; ++step) {
+			QTest::mouseMove(from->windowHandle(), press + QPoint(step, 0));
+			QTest::qWait(30);
+		}
 		QWindow *window = graph->windowHandle();
 		for (int step = 0; step <= 10; ++step) {
 			QTest::mouseMove(window, target + QPoint(step - 10, 0));
@@ -980,7 +985,8 @@ void GraphWindowTest::realDragFromThePicker()
 	QCOMPARE(graph->PlotList().Item(1)->ParName(), QStringLiteral("VMon"));
 	QCOMPARE(graph->PlotList().Item(1)->Board(), std::int16_t{0});
 	QCOMPARE(graph->PlotList().Item(1)->Channel(), std::int16_t{0});
-	QVERIFY(from->InDrag()); // the picker is not told of a drop elsewhere
+	QVERIFY(from->InDrag());               // the picker is not told of a drop elsewhere
+	QCOMPARE(tree->DropHighlight(), item); // leaving the tree left it
 	checkInvariants(*graph);
 }
 
