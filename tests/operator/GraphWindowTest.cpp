@@ -541,6 +541,8 @@ void GraphWindowTest::windowAsDesigned()
 	QVERIFY(graph->Timer1.isActive());
 	QCOMPARE(graph->Timer1.interval(), 1000);
 	QCOMPARE(graph->Grafico->axisCount(), 2);
+	QCOMPARE(graph->Grafico->axis(1)->name(), QStringLiteral("XAxis"));
+	QCOMPARE(graph->Grafico->axis(2)->name(), QStringLiteral("YAxis-1"));
 	checkInvariants(*graph);
 }
 
@@ -780,6 +782,12 @@ void GraphWindowTest::failedReadLeavesTheWindowUnchanged()
 		graph->Grafico_DragDrop(from->tvSysTree);
 		QCOMPARE(graph->PlotCount(), std::int16_t{2});
 		checkInvariants(*graph);
+	} else { // the tick that waited fails at the next second, with a message of its own
+		const QPointer<frmGraph> watched(graph);
+		graph->Timer1_Timer();
+		QCOMPARE(messages_.size(), std::size_t{2});
+		QCOMPARE(messages_[1].prompt, QStringLiteral("Board removed"));
+		QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 2000);
 	}
 }
 
@@ -795,8 +803,9 @@ void GraphWindowTest::samplingScalesToBaseUnits()
 	QCOMPARE(graph->Grafico->plot(1)->values(), std::vector<double>{1234.5});
 	const std::vector<double> amps = graph->Grafico->plot(2)->values();
 	QCOMPARE(amps.size(), std::size_t{1});
-	// 10 to the -6 as a single float.
-	QCOMPARE(amps[0], 250.0 * static_cast<double>(static_cast<float>(1e-6)));
+	// The reading times 10 to the -6 as a single float, a single-precision
+	// product (in double precision it would come out 2.4999999937e-4).
+	QCOMPARE(amps[0], static_cast<double>(250.0f * static_cast<float>(1e-6)));
 }
 
 void GraphWindowTest::disconnectClosesOnlyWindowsWithPlots()
