@@ -9,9 +9,9 @@ constexpr double kMinute = 60.0;
 constexpr double kHour = 60.0 * kMinute;
 
 constexpr std::array kRoundSteps{
-    1.0,          2.0,          5.0,          10.0,         15.0,         20.0,         30.0,
-    kMinute,      2 * kMinute,  5 * kMinute,  10 * kMinute, 15 * kMinute, 20 * kMinute, 30 * kMinute,
-    kHour,        2 * kHour,    3 * kHour,    4 * kHour,    6 * kHour,    12 * kHour,   24 * kHour,
+    1.0,     2.0,         5.0,         10.0,         15.0,         20.0,         30.0,
+    kMinute, 2 * kMinute, 5 * kMinute, 10 * kMinute, 15 * kMinute, 20 * kMinute, 30 * kMinute,
+    kHour,   2 * kHour,   3 * kHour,   4 * kHour,    6 * kHour,    12 * kHour,   24 * kHour,
 };
 
 } // namespace
