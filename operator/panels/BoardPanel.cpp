@@ -287,6 +287,8 @@ void BoardPanel::closeEvent(QCloseEvent *event)
 
 void BoardPanel::ChMon_Timer()
 {
+	// The slot comes from the tag, whether or not the window was ever shown or activated.
+	activateOnce();
 	try {
 		const forms::CrateMap map = h.GetCrateMap({.NrOfChArray = true, .ModelArray = true});
 		if (PanelSlot < 0 || PanelSlot >= map.ModelArray.size())
@@ -365,6 +367,7 @@ forms::Form &BoardPanel::window()
 
 void BoardPanel::write(const QString &what, const Write &call)
 {
+	activateOnce();
 	try {
 		call(h, PanelSlot);
 	} catch (const std::exception &failure) {
