@@ -54,6 +54,23 @@ void setColours(QWidget *widget, widgets::OleColor back, widgets::OleColor fore)
 	widget->setPalette(colours);
 }
 
+// Writes the column's parameter for the channel of the element that raises
+// `changed`: what(parameter, channel, value) says what failed, written(value)
+// is the value written.
+template <typename Control, typename Value, typename What, typename Written>
+void writeOnChange(QWidget *control, void (Control::*changed)(int, Value), const ElementArray &column,
+                   FieldEdits &edits, What what, Written written)
+{
+	QObject::connect(static_cast<Control *>(control), changed, &edits.window(),
+	                 [&column, &edits, what, written](int Index, Value value) {
+		                 const auto ch = static_cast<std::int16_t>(column.channelOf(Index));
+		                 edits.write(what(column.parameter(), ch, value),
+		                             [&](const forms::PowerSupply &h, std::int16_t slot) {
+			                             h.setParameterValue(slot, column.parameter(), ch, written(value));
+		                             });
+	                 });
+}
+
 // The text box of a channel name; the name is written when the focus leaves it.
 class NameField final : public FieldBehaviour
 {
@@ -116,18 +133,15 @@ public:
 	}
 	void connectEdits(QWidget *control, int, const ElementArray &column, FieldEdits &edits) const override
 	{
-		QObject::connect(static_cast<LampSwitch *>(control), &LampSwitch::ValueChange, &edits.window(),
-		                 [&column, &edits](int Index, bool Value) {
-			                 const auto ch = static_cast<std::int16_t>(column.channelOf(Index));
-			                 edits.write(QStringLiteral("Switching %1 of channel %2 %3 failed.")
-			                                 .arg(column.parameter())
-			                                 .arg(ch)
-			                                 .arg(Value ? QStringLiteral("on") : QStringLiteral("off")),
-			                             [&](const forms::PowerSupply &h, std::int16_t slot) {
-				                             h.setParameterValue(slot, column.parameter(), ch,
-				                                                 static_cast<std::int16_t>(Value ? 1 : 0));
-			                             });
-		                 });
+		writeOnChange(
+		    control, &LampSwitch::ValueChange, column, edits,
+		    [](const QString &parameter, std::int16_t ch, bool on) {
+			    return QStringLiteral("Switching %1 of channel %2 %3 failed.")
+			        .arg(parameter)
+			        .arg(ch)
+			        .arg(on ? QStringLiteral("on") : QStringLiteral("off"));
+		    },
+		    [](bool on) { return static_cast<std::int16_t>(on ? 1 : 0); });
 	}
 };
 
@@ -150,16 +164,12 @@ public:
 	{
 		if (mode_ != NumericField::Mode::Editable)
 			return;
-		QObject::connect(
-		    static_cast<NumericField *>(control), &NumericField::ValueChange, &edits.window(),
-		    [&column, &edits](int Index, double Value) {
-			    const auto ch = static_cast<std::int16_t>(column.channelOf(Index));
-			    edits.write(
-			        QStringLiteral("Writing %1 = %2 to channel %3 failed.").arg(column.parameter()).arg(Value).arg(ch),
-			        [&](const forms::PowerSupply &h, std::int16_t slot) {
-				        h.setParameterValue(slot, column.parameter(), ch, Value);
-			        });
-		    });
+		writeOnChange(
+		    control, &NumericField::ValueChange, column, edits,
+		    [](const QString &parameter, std::int16_t ch, double value) {
+			    return QStringLiteral("Writing %1 = %2 to channel %3 failed.").arg(parameter).arg(value).arg(ch);
+		    },
+		    [](double value) { return value; });
 	}
 
 protected:
