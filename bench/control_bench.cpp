@@ -84,9 +84,7 @@ World *world = nullptr;
 
 void RawRoundTrip(benchmark::State &state)
 {
-	for (auto _ : state)
-		benchmark::DoNotOptimize(world->raw->link.exchange(world->request));
-	world->crate.crate().clear_requests();
+	bench::TimeRawRoundTrips(state, *world);
 }
 BENCHMARK(RawRoundTrip)->UseRealTime();
 
