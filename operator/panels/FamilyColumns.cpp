@@ -145,6 +145,19 @@ std::vector<ColumnSpec> limitsColumns(const RunPlace &place, const LimitsRun &ru
 	return row.columns();
 }
 
+BoardFieldSpec temperatureSlide(int left, int top, int width, int height)
+{
+	return {.control = "Temp",
+	        .parameter = "Temp",
+	        .kind = BoardFieldKind::Slide,
+	        .frame = "",
+	        .left = left,
+	        .top = top,
+	        .width = width,
+	        .height = height,
+	        .caption = "Board Temperature (C°)"};
+}
+
 std::vector<ColumnSpec> twoPageFamilyColumns(const LimitsRun &more)
 {
 	const RunPlace beside{};

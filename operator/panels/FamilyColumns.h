@@ -59,6 +59,9 @@ std::vector<ColumnSpec> limitsColumns(const RunPlace &place, const LimitsRun &ru
  */
 std::vector<ColumnSpec> twoPageFamilyColumns(const LimitsRun &more);
 
+/* Temp, the board temperature every panel shows: a slide gauge, upright where it is taller than wide. */
+BoardFieldSpec temperatureSlide(int left, int top, int width, int height);
+
 /* The rows and runs given, in their order, as one list of columns. */
 inline void appendColumns(std::vector<ColumnSpec> &to, const ColumnSpec &row)
 {

@@ -59,15 +59,7 @@ const PanelSpec &r2043Table()
 	    .order = {"txtChName", "ledPw", "lblStatus", "V0Set", "I0Set", "SVMax", "VMon", "IMon", "RmpUp", "RmpDwn"},
 	    .boardFields =
 	        {
-	            {.control = "Temp",
-	             .parameter = "Temp",
-	             .kind = BoardFieldKind::Slide,
-	             .frame = "",
-	             .left = 5460,
-	             .top = 180,
-	             .width = 3675,
-	             .height = 915,
-	             .caption = "Board Temperature (C°)"},
+	            temperatureSlide(5460, 180, 3675, 915),
 	        },
 	};
 	return spec;

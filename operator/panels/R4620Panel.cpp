@@ -34,15 +34,7 @@ PanelSpec R4620Panel::makeTable(const Heights &heights)
 	     .top = group + 60,
 	     .width = 3195,
 	     .height = 315},
-	    {.control = "Temp",
-	     .parameter = "Temp",
-	     .kind = BoardFieldKind::Slide,
-	     .frame = "",
-	     .left = 9000,
-	     .top = 120,
-	     .width = 555,
-	     .height = heights.temp,
-	     .caption = "Board Temperature (C°)"},
+	    temperatureSlide(9000, 120, 555, heights.temp),
 	};
 	spec.headings = {
 	    {.name = "lblBDStatus", .text = "Board Status", .frame = "", .left = 180, .top = group + 120, .width = 1275}};

@@ -46,15 +46,7 @@ PanelSpec makeTable()
 	    // The family order with HVMax between IMon and the status.
 	    .order = {"txtChName", "ledPw", "V0Set", "I0Set", "V1Set", "I1Set", "SVMax", "Trip", "TripInt", "TripExt",
 	              "POn", "PDwn", "VMon", "IMon", "HVMax", "lblStatus", "RmpUp", "RmpDwn"},
-	    .boardFields = {{.control = "Temp",
-	                     .parameter = "Temp",
-	                     .kind = BoardFieldKind::Slide,
-	                     .frame = "",
-	                     .left = 9240,
-	                     .top = 120,
-	                     .width = 555,
-	                     .height = 5415,
-	                     .caption = "Board Temperature (C°)"}},
+	    .boardFields = {temperatureSlide(9240, 120, 555, 5415)},
 	    .tabStrip = RectSpec{7620, 5640, 1515, 315},
 	};
 	for (int m = 0; m < kMacroChannels; ++m) {
