@@ -180,6 +180,14 @@ StripChart::StripChart(QWidget *parent) : QWidget(parent), plot_(new QCustomPlot
 	rect->removeAxis(plot_->yAxis2);
 	plot_->setBackground(kBackground);
 	rect->setBackground(kBackground);
+	// Each plot's line is drawn as separate antialiased segments rather than
+	// one stroked polyline: the raster engine draws a segment directly, while
+	// a polyline of wide antialiased pen goes through the generic stroker and
+	// a fill of its outline, whose cost grows with the area the outline
+	// covers. A history of noisy readings, auto-scaled to the axis, zigzags
+	// across the whole height, and drawing it that way took most of the
+	// program's time. At this pen width the segments' missing joins do not show.
+	plot_->setPlottingHint(QCP::phFastPolylines, true);
 
 	auto time = QSharedPointer<QCPAxisTickerDateTime>::create();
 	time->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
