@@ -1,5 +1,6 @@
 // regsvr MODULE      calls the module's DllRegisterServer
 // regsvr -u MODULE   calls its DllUnregisterServer
+// regsvr --help      prints the usage to standard output
 //
 // Exit status: 0 done, 1 the entry point failed, 2 wrong usage, 3 the module
 // could not be loaded or lacks the entry point.
@@ -13,6 +14,7 @@
 
 #include "automation/hresult.h"
 #include "automation/module.h"
+#include "automation/registry.h"
 
 namespace {
 
@@ -20,9 +22,20 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitLoad = 3;
 
+void print_usage(std::FILE *to)
+{
+	std::fprintf(to,
+	             "usage: regsvr [-u] MODULE\n"
+	             "  Registers the classes of the module (a shared object such as TOLM_Tenvolt.so)\n"
+	             "  for this user, in %s; with -u, removes them.\n"
+	             "  Exit status: 0 done, 1 the module's registration failed, 2 wrong usage,\n"
+	             "  3 the module could not be loaded or is no module.\n",
+	             automation::registry::file_path().c_str());
+}
+
 int usage()
 {
-	std::fprintf(stderr, "usage: regsvr [-u] MODULE\n");
+	print_usage(stderr);
 	return kExitUsage;
 }
 
@@ -33,6 +46,10 @@ int main(int argc, char **argv)
 	bool unregister = false;
 	const char *module = nullptr;
 	for (int i = 1; i < argc; ++i) {
+		if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+			print_usage(stdout);
+			return 0;
+		}
 		if (std::strcmp(argv[i], "-u") == 0 && !unregister) {
 			unregister = true;
 		} else if (argv[i][0] == '-' || module) {
@@ -69,6 +86,10 @@ int main(int argc, char **argv)
 		             automation::hresult_text(hr).c_str(), detail.empty() ? "" : ": ", detail.c_str());
 		return kExitFailed;
 	}
-	std::printf("regsvr: %s in %s succeeded.\n", entry_name, resolved);
+	const std::string registry = automation::registry::file_path();
+	if (unregister)
+		std::printf("regsvr: removed the registration of %s from %s\n", resolved, registry.c_str());
+	else
+		std::printf("regsvr: registered %s in %s\n", resolved, registry.c_str());
 	return 0;
 }

@@ -14,9 +14,10 @@ namespace voltaryx::forms {
  * Tells the operator, in words, that something failed: one message box
  * "<what>\n\n<next>", where `what` says what the program was doing
  * ("Writing V0Set of channel 3 failed.") and `next` what the operator can
- * do about it. The technical detail (failure.what(), which names dispatch
- * ids and status codes) is of no use to an operator and goes, once, to the
- * program's standard error with the owner's window title.
+ * do about it. The technical detail (failure.what(): for a call of the
+ * control, the call with its arguments and the status, see ControlFailure)
+ * is of no use to an operator and goes, once, to the program's standard
+ * error with the owner's window title.
  */
 void ReportFailure(QWidget *owner, const QString &what, const QString &next, const std::exception &failure,
                    const QString &title, MsgIcon icon);

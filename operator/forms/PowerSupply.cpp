@@ -4,6 +4,10 @@
 #include <automation/bstr.h>
 #include <automation/guid.h>
 
+#include <QLocale>
+
+#include <utility>
+
 namespace voltaryx::forms {
 namespace {
 
@@ -35,7 +39,43 @@ QStringList texts(const automation::Variant &value)
 	return out;
 }
 
+// What a failed status means, in words, with its name.
+std::string statusWords(automation::HRESULT hr)
+{
+	switch (hr) {
+	case automation::E_FAIL: return "the control reported a failure (E_FAIL)";
+	case automation::E_INVALIDARG: return "the control refused an argument (E_INVALIDARG)";
+	case automation::DISP_E_TYPEMISMATCH: return "the answer is not of the kind asked for (DISP_E_TYPEMISMATCH)";
+	case automation::DISP_E_OVERFLOW: return "the answer is outside the range of the kind asked for (DISP_E_OVERFLOW)";
+	default: return "the call failed with " + automation::hresult_text(hr);
+	}
+}
+
 } // namespace
+
+ControlFailure::ControlFailure(automation::HRESULT hr, std::string text)
+    : automation::Error(hr, "a call of the control"), text_(std::move(text))
+{}
+
+void PowerSupply::fail(const automation::Error &failure, const QString &words)
+{
+	throw ControlFailure(failure.hr(), words.toStdString() + ": " + statusWords(failure.hr()));
+}
+
+QString PowerSupply::asked(const QString &member, const QString *name, std::optional<std::int16_t> Slot,
+                           std::optional<std::int16_t> Channel, const QString *value)
+{
+	QString words = member;
+	if (name)
+		words += QStringLiteral(" of ") + *name;
+	if (Slot)
+		words += (name ? QStringLiteral(", slot ") : QStringLiteral(" of slot ")) + QString::number(*Slot);
+	if (Channel)
+		words += QStringLiteral(", channel ") + QString::number(*Channel);
+	if (value)
+		words += QStringLiteral(", set to ") + *value;
+	return words;
+}
 
 template <>
 float PowerSupply::valueAs<float>(const automation::Variant &value)
@@ -85,18 +125,33 @@ PowerSupply PowerSupply::create()
 void PowerSupply::Connect(const QString &UserName, const QString &Password, std::optional<std::int32_t> ConnType,
                           const std::optional<QString> &Address) const
 {
-	control_.call(id::Connect,
-	              {text(UserName), text(Password),
-	               ConnType ? automation::Arg(automation::LONG{*ConnType}) : automation::Arg(automation::missing),
-	               Address ? text(*Address) : automation::Arg(automation::missing)});
+	described(
+	    [&] {
+		    control_.call(id::Connect, {text(UserName), text(Password),
+		                                ConnType ? automation::Arg(automation::LONG{*ConnType})
+		                                         : automation::Arg(automation::missing),
+		                                Address ? text(*Address) : automation::Arg(automation::missing)});
+	    },
+	    [&] {
+		    // The password stays out of the text.
+		    QString words = QStringLiteral("Connect as ") + UserName;
+		    if (Address)
+			    words += QStringLiteral(" to ") + *Address;
+		    return words;
+	    });
 }
 
 void PowerSupply::Disconnect() const
 {
-	control_.call(id::Disconnect);
+	described([&] { control_.call(id::Disconnect); }, [] { return asked(QStringLiteral("Disconnect")); });
 }
 
 CrateMap PowerSupply::GetCrateMap(const CrateMapRequest &wanted) const
+{
+	return described([&] { return crateMap(wanted); }, [] { return asked(QStringLiteral("GetCrateMap")); });
+}
+
+CrateMap PowerSupply::crateMap(const CrateMapRequest &wanted) const
 {
 	automation::Variant slot_total, channels, models, descriptions, serials, releases;
 	control_.call(id::GetCrateMap, {output(wanted.NrOfSlots, slot_total), output(wanted.NrOfChArray, channels),
@@ -139,33 +194,62 @@ automation::Variant PowerSupply::getParameterValue(std::int16_t Slot, const QStr
 	return control_.get(id::ParameterValue, {automation::SHORT{Slot}, text(ParameterName), channel(Channel)});
 }
 
+template <typename Value>
+void PowerSupply::putParameterValue(std::int16_t Slot, const QString &ParameterName,
+                                    std::optional<std::int16_t> Channel, Value value) const
+{
+	described(
+	    [&] {
+		    control_.put(id::ParameterValue, {automation::SHORT{Slot}, text(ParameterName), channel(Channel)},
+		                 automation::Arg(value));
+	    },
+	    [&] {
+		    const QString shown = QString::number(value, 'g', QLocale::FloatingPointShortest);
+		    return asked(QStringLiteral("ParameterValue"), &ParameterName, Slot, Channel, &shown);
+	    });
+}
+
 void PowerSupply::setParameterValue(std::int16_t Slot, const QString &ParameterName,
                                     std::optional<std::int16_t> Channel, double Value) const
 {
-	control_.put(id::ParameterValue, {automation::SHORT{Slot}, text(ParameterName), channel(Channel)},
-	             automation::DOUBLE{Value});
+	putParameterValue(Slot, ParameterName, Channel, automation::DOUBLE{Value});
 }
 
 void PowerSupply::setParameterValue(std::int16_t Slot, const QString &ParameterName,
                                     std::optional<std::int16_t> Channel, std::int16_t Value) const
 {
-	control_.put(id::ParameterValue, {automation::SHORT{Slot}, text(ParameterName), channel(Channel)},
-	             automation::SHORT{Value});
+	putParameterValue(Slot, ParameterName, Channel, automation::SHORT{Value});
 }
 
 QString PowerSupply::ChannelName(std::int16_t Slot, std::int16_t Channel) const
 {
-	return valueAs<QString>(control_.get(id::ChannelName, {automation::SHORT{Slot}, automation::SHORT{Channel}}));
+	return described(
+	    [&] {
+		    return valueAs<QString>(
+		        control_.get(id::ChannelName, {automation::SHORT{Slot}, automation::SHORT{Channel}}));
+	    },
+	    [&] { return asked(QStringLiteral("ChannelName"), nullptr, Slot, Channel); });
 }
 
 void PowerSupply::setChannelName(std::int16_t Slot, std::int16_t Channel, const QString &Name) const
 {
-	control_.put(id::ChannelName, {automation::SHORT{Slot}, automation::SHORT{Channel}}, text(Name));
+	described(
+	    [&] {
+		    control_.put(id::ChannelName, {automation::SHORT{Slot}, automation::SHORT{Channel}}, text(Name));
+	    },
+	    [&] {
+		    const QString value = QLatin1Char('"') + Name + QLatin1Char('"');
+		    return asked(QStringLiteral("ChannelName"), nullptr, Slot, Channel, &value);
+	    });
 }
 
 QStringList PowerSupply::ParametersNames(std::int16_t Slot, std::optional<std::int16_t> Channel) const
 {
-	return texts(control_.get(id::ParametersNames, {automation::SHORT{Slot}, channel(Channel)}));
+	return described(
+	    [&] {
+		    return texts(control_.get(id::ParametersNames, {automation::SHORT{Slot}, channel(Channel)}));
+	    },
+	    [&] { return asked(QStringLiteral("ParametersNames"), nullptr, Slot, Channel); });
 }
 
 } // namespace voltaryx::forms

@@ -33,9 +33,30 @@ struct CrateMap {
 };
 
 /*
+ * A failed call of the control, in words: what() names the member and its
+ * arguments and says what the status means,
+ *
+ *   "ParameterValue of VMon, slot 2, channel 0: the control reported a failure (E_FAIL)"
+ *
+ * The control gives the status alone, so a time-out, a lost link and a
+ * refusal by the crate read alike; what was asked tells them apart for a
+ * reader of the log. hr() is the status of the call or of its conversion.
+ */
+class ControlFailure : public automation::Error
+{
+public:
+	ControlFailure(automation::HRESULT hr, std::string text);
+	const char *what() const noexcept override { return text_.c_str(); }
+
+private:
+	std::string text_;
+};
+
+/*
  * The windows' typed view of the control HVPowerSupply: one call per member
- * they use, each a late-bound Invoke by dispatch id. A failure of the call
- * throws automation::Error (with the HRESULT) into the calling handler.
+ * they use, each a late-bound Invoke by dispatch id. A failure of the call or
+ * of the conversion of its result throws ControlFailure (an automation::Error
+ * with the HRESULT) into the calling handler.
  *
  * Values come back as the type the caller names (float, double,
  * std::int16_t, std::int32_t, bool or QString), all through one conversion
@@ -67,7 +88,8 @@ public:
 	template <typename T>
 	T SystemPropertyValue(const QString &PropertyName) const
 	{
-		return valueAs<T>(getSystemPropertyValue(PropertyName));
+		return described([&] { return valueAs<T>(getSystemPropertyValue(PropertyName)); },
+		                 [&] { return asked(QStringLiteral("SystemPropertyValue"), &PropertyName); });
 	}
 
 	/* A property of a channel parameter, or of a board parameter without Channel. */
@@ -75,14 +97,17 @@ public:
 	T ParameterProperty(std::int16_t Slot, const QString &ParameterName, const QString &PropertyName,
 	                    std::optional<std::int16_t> Channel = {}) const
 	{
-		return valueAs<T>(getParameterProperty(Slot, ParameterName, PropertyName, Channel));
+		return described(
+		    [&] { return valueAs<T>(getParameterProperty(Slot, ParameterName, PropertyName, Channel)); },
+		    [&] { return asked(QStringLiteral("ParameterProperty ") + PropertyName, &ParameterName, Slot, Channel); });
 	}
 
 	/* The value of a channel parameter, or of a board parameter without Channel. */
 	template <typename T>
 	T ParameterValue(std::int16_t Slot, const QString &ParameterName, std::optional<std::int16_t> Channel = {}) const
 	{
-		return valueAs<T>(getParameterValue(Slot, ParameterName, Channel));
+		return described([&] { return valueAs<T>(getParameterValue(Slot, ParameterName, Channel)); },
+		                 [&] { return asked(QStringLiteral("ParameterValue"), &ParameterName, Slot, Channel); });
 	}
 
 	/* Writes a number (numeric parameters) ... */
@@ -106,6 +131,29 @@ public:
 	static T valueAs(const automation::Variant &value);
 
 private:
+	/*
+	 * Runs a call of the control (with the conversion of its result); an
+	 * automation::Error of it is thrown again as a ControlFailure whose text
+	 * begins with what `words` gives, "<member>[ of <name>][, slot S][,
+	 * channel C][, set to V]" (made only when the call fails).
+	 */
+	template <typename Call, typename Words>
+	static decltype(auto) described(Call &&call, Words &&words)
+	{
+		try {
+			return call();
+		} catch (const automation::Error &failure) {
+			fail(failure, words());
+		}
+	}
+	[[noreturn]] static void fail(const automation::Error &failure, const QString &words);
+	static QString asked(const QString &member, const QString *name = nullptr, std::optional<std::int16_t> Slot = {},
+	                     std::optional<std::int16_t> Channel = {}, const QString *value = nullptr);
+
+	CrateMap crateMap(const CrateMapRequest &wanted) const;
+	template <typename Value>
+	void putParameterValue(std::int16_t Slot, const QString &ParameterName, std::optional<std::int16_t> Channel,
+	                       Value value) const;
 	automation::Variant getSystemPropertyValue(const QString &PropertyName) const;
 	automation::Variant getParameterProperty(std::int16_t Slot, const QString &ParameterName,
 	                                         const QString &PropertyName, std::optional<std::int16_t> Channel) const;

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace voltaryx::main {
 namespace {
@@ -32,24 +33,152 @@ constexpr int kBigLamp = 900; // side of the "Channel On" lamp
 constexpr int kLabelHeight = 240;
 constexpr int kColumn[] = {240, 1140, 2040}; // lamps of the three-lamp rows
 constexpr int kAboveWidth = 900;             // a label above its lamp, centred on it
+constexpr int kBesideWidth = 2400;           // a label at the right of its lamp
+constexpr int kWordWidth = 480;              // a word at either side of the switch
 constexpr int kRightLamp = 2940;             // the lamps at the right of their rows
 constexpr int kBesideGap = 60;
 
-// A label above a lamp at `left`, `top` (the lamp's top).
-QRect labelAbove(int left, int top)
+// Rows of the front panel (the tops of their lamps), from the top.
+constexpr int kRowA = 1260, kRowB = 1980, kSwitchRow = 2640, kRowC = 3420;
+constexpr int kTempRow = 4020, kFanRow = 4440, kPowerRow = 4860;
+
+// The crate's words that the front panel shows.
+enum class Word { None, FrontPanIn, FrontPanOut };
+
+struct FrontPanelWord {
+	Word word;
+	const char *property;
+	const char *reading; // what the poll is doing, for the message if it fails
+	unsigned mask;       // the width the word is taken as
+};
+
+// Read in this order, each once per poll.
+constexpr FrontPanelWord kWords[] = {
+    {Word::FrontPanIn, "FrontPanIn", "Reading the front-panel inputs", 0xFFu},      // unsigned 8-bit
+    {Word::FrontPanOut, "FrontPanOut", "Reading the front-panel outputs", 0xFFFFu}, // 16-bit
+};
+
+// A lamp under its caption or beside it (at its right), or a switch between
+// the words of its two states.
+enum class Look { LampUnder, LampBeside, SwitchBetween };
+
+// Where a control stands in the frame (twips) and how its caption goes with it.
+struct Place {
+	Look look;
+	int left, top, width, height;
+};
+
+constexpr Place under(int left, int top)
 {
-	return twipsRect(left + kLamp / 2 - kAboveWidth / 2, top - kLabelHeight - 15, kAboveWidth, kLabelHeight);
+	return {Look::LampUnder, left, top, kLamp, kLamp};
 }
 
-// A label beside a lamp at `left`, `top`.
-QRect labelBeside(int left, int top, int lamp_side = kLamp)
+constexpr Place beside(int left, int top, int side = kLamp)
 {
-	return twipsRect(left + lamp_side + kBesideGap, top + (lamp_side - kLabelHeight) / 2, 2400, kLabelHeight);
+	return {Look::LampBeside, left, top, side, side};
 }
 
-QRect lampAt(int left, int top, int side = kLamp)
+constexpr Place between(int left, int top, int width)
 {
-	return twipsRect(left, top, side, side);
+	return {Look::SwitchBetween, left, top, width, kLamp};
+}
+
+// On when the bit is 1, or, for the NIM/TTL switch, when it is 0.
+enum class Sense { OnWhenSet, OnWhenClear };
+
+// One lamp or switch of the front panel; a lamp of no word is never switched on.
+struct FrontPanelControl {
+	LampSwitch *Main::*member;
+	const char *name;
+	const char *caption; // a switch's word at its left
+	Place place;
+	Word word = Word::None;
+	int bit = 0;
+	Sense sense = Sense::OnWhenSet;
+	const char *right_caption = nullptr; // a switch's word at its right
+};
+
+// In the order they are built. From the top: OVC, UNV, Chk Pass with the
+// large Channel On lamp at their right; Trip, OVV, Rst Flag; the NIM/TTL
+// switch with Local Enable; VSel, ISel, Kill with Remote Enable; then
+// Over/Under Temperature, Fan Failure (with Interlock) and Power Failure.
+constexpr FrontPanelControl kFrontPanel[] = {
+    {&Main::ledOVC, "ledOVC", "OVC", under(kColumn[0], kRowA), Word::FrontPanOut, 0},
+    {&Main::ledUNV, "ledUNV", "UNV", under(kColumn[1], kRowA), Word::FrontPanOut, 1},
+    {&Main::ledChkPass, "ledChkPass", "Chk Pass", under(kColumn[2], kRowA), Word::FrontPanOut, 10},
+    {&Main::ledChOn, "ledChOn", "Channel On", beside(kRightLamp, kRowA - 240, kBigLamp), Word::FrontPanOut, 3},
+    {&Main::ledTrip, "ledTrip", "Trip", under(kColumn[0], kRowB)},
+    {&Main::ledOVV, "ledOVV", "OVV", under(kColumn[1], kRowB), Word::FrontPanOut, 2},
+    {&Main::ledRstFlag, "ledRstFlag", "Rst Flag", under(kColumn[2], kRowB)},
+    {&Main::swNIMTTL, "swNIMTTL", "NIM", between(600, kSwitchRow, 660), Word::FrontPanIn, 6, Sense::OnWhenClear, "TTL"},
+    {&Main::ledLocEna, "ledLocEna", "Local Enable", beside(kRightLamp, kSwitchRow), Word::FrontPanIn, 5},
+    {&Main::ledVSel, "ledVSel", "VSel", under(kColumn[0], kRowC), Word::FrontPanIn, 0},
+    {&Main::ledISel, "ledISel", "ISel", under(kColumn[1], kRowC), Word::FrontPanIn, 1},
+    {&Main::ledKill, "ledKill", "Kill", under(kColumn[2], kRowC), Word::FrontPanIn, 2},
+    {&Main::ledRemEna, "ledRemEna", "Remote Enable", beside(kRightLamp, kRowC), Word::FrontPanIn, 4},
+    {&Main::ledTemp, "ledTemp", "Over/Under Temperature", beside(kColumn[0], kTempRow), Word::FrontPanOut, 9},
+    {&Main::ledFanFail, "ledFanFail", "Fan Failure", beside(kColumn[0], kFanRow), Word::FrontPanOut, 8},
+    {&Main::ledIlock, "ledIlock", "Interlock", beside(kRightLamp, kFanRow), Word::FrontPanIn, 3},
+    {&Main::ledPwrFail, "ledPwrFail", "Power Failure", beside(kColumn[0], kPowerRow)},
+};
+
+bool shownOn(const FrontPanelControl &control, unsigned value)
+{
+	const bool set = ((value >> control.bit) & 1u) != 0;
+	return control.sense == Sense::OnWhenSet ? set : !set;
+}
+
+// The frame's caption is bold, its labels are not.
+QFont labelFont(const QWidget &frame)
+{
+	QFont plain = frame.font();
+	plain.setBold(false);
+	return plain;
+}
+
+void addCaption(QWidget *frame, const char *text, QRect place, Qt::Alignment align)
+{
+	auto *label = new QLabel(QString::fromLatin1(text), frame);
+	label->setGeometry(place);
+	label->setAlignment(align);
+	label->setFont(labelFont(*frame));
+}
+
+// Builds one control of the front panel with its caption, in `frame`.
+LampSwitch *addControl(QWidget *frame, const FrontPanelControl &control)
+{
+	const Place &at = control.place;
+	const bool is_switch = at.look == Look::SwitchBetween;
+	if (is_switch) {
+		addCaption(frame, control.caption, twipsRect(at.left - kBesideGap - kWordWidth, at.top, kWordWidth, at.height),
+		           Qt::AlignRight | Qt::AlignVCenter);
+	}
+	auto *made = new LampSwitch(is_switch ? LampSwitch::Kind::Switch : LampSwitch::Kind::Lamp, frame);
+	made->setObjectName(QString::fromLatin1(control.name));
+	made->setGeometry(twipsRect(at.left, at.top, at.width, at.height));
+	switch (at.look) {
+	case Look::LampUnder:
+		addCaption(
+		    frame, control.caption,
+		    twipsRect(at.left + at.width / 2 - kAboveWidth / 2, at.top - kLabelHeight - 15, kAboveWidth, kLabelHeight),
+		    Qt::AlignHCenter | Qt::AlignBottom);
+		break;
+	case Look::LampBeside:
+		addCaption(frame, control.caption,
+		           twipsRect(at.left + at.width + kBesideGap, at.top + (at.height - kLabelHeight) / 2, kBesideWidth,
+		                     kLabelHeight),
+		           Qt::AlignLeft | Qt::AlignVCenter);
+		break;
+	case Look::SwitchBetween:
+		// It shows the crate's setting; flipping it here would change nothing there.
+		made->setFocusPolicy(Qt::NoFocus);
+		made->setAttribute(Qt::WA_TransparentForMouseEvents);
+		addCaption(frame, control.right_caption,
+		           twipsRect(at.left + at.width + kBesideGap, at.top, kWordWidth, at.height),
+		           Qt::AlignLeft | Qt::AlignVCenter);
+		break;
+	}
+	return made;
 }
 
 } // namespace
@@ -119,89 +248,15 @@ void Main::buildFrontPanel()
 	large.setPointSizeF(16);
 	lblSysModel->setFont(large);
 	lblSysModel->hide();
-	QFont plain = caption;
-	plain.setBold(false);
 
-	// From the top: OVC, UNV, Chk Pass with the large Channel On lamp at
-	// their right; Trip, OVV, Rst Flag; the NIM/TTL switch with Local
-	// Enable; VSel, ISel, Kill with Remote Enable; then Over/Under
-	// Temperature, Fan Failure (with Interlock) and Power Failure.
-	constexpr int kRowA = 1260, kRowB = 1980, kSwitchRow = 2640, kRowC = 3420;
-	constexpr int kTempRow = 4020, kFanRow = 4440, kPowerRow = 4860;
-	const auto above = Qt::AlignHCenter | Qt::AlignBottom;
-	const auto beside = Qt::AlignLeft | Qt::AlignVCenter;
-
-	ledOVC = addLamp(QStringLiteral("ledOVC"), QStringLiteral("OVC"), lampAt(kColumn[0], kRowA),
-	                 labelAbove(kColumn[0], kRowA), above);
-	ledUNV = addLamp(QStringLiteral("ledUNV"), QStringLiteral("UNV"), lampAt(kColumn[1], kRowA),
-	                 labelAbove(kColumn[1], kRowA), above);
-	ledChkPass = addLamp(QStringLiteral("ledChkPass"), QStringLiteral("Chk Pass"), lampAt(kColumn[2], kRowA),
-	                     labelAbove(kColumn[2], kRowA), above);
-	ledChOn =
-	    addLamp(QStringLiteral("ledChOn"), QStringLiteral("Channel On"), lampAt(kRightLamp, kRowA - 240, kBigLamp),
-	            labelBeside(kRightLamp, kRowA - 240, kBigLamp), beside);
-
-	ledTrip = addLamp(QStringLiteral("ledTrip"), QStringLiteral("Trip"), lampAt(kColumn[0], kRowB),
-	                  labelAbove(kColumn[0], kRowB), above);
-	ledOVV = addLamp(QStringLiteral("ledOVV"), QStringLiteral("OVV"), lampAt(kColumn[1], kRowB),
-	                 labelAbove(kColumn[1], kRowB), above);
-	ledRstFlag = addLamp(QStringLiteral("ledRstFlag"), QStringLiteral("Rst Flag"), lampAt(kColumn[2], kRowB),
-	                     labelAbove(kColumn[2], kRowB), above);
-
-	auto *nim = new QLabel(QStringLiteral("NIM"), frameFP);
-	nim->setGeometry(twipsRect(60, kSwitchRow, 480, kLamp));
-	nim->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-	nim->setFont(plain);
-	swNIMTTL = new LampSwitch(LampSwitch::Kind::Switch, frameFP);
-	swNIMTTL->setObjectName(QStringLiteral("swNIMTTL"));
-	swNIMTTL->setGeometry(twipsRect(600, kSwitchRow, 660, kLamp));
-	// It shows the crate's NIM/TTL setting; flipping it here would change nothing there.
-	swNIMTTL->setFocusPolicy(Qt::NoFocus);
-	swNIMTTL->setAttribute(Qt::WA_TransparentForMouseEvents);
-	auto *ttl = new QLabel(QStringLiteral("TTL"), frameFP);
-	ttl->setGeometry(twipsRect(1320, kSwitchRow, 480, kLamp));
-	ttl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-	ttl->setFont(plain);
-	ledLocEna = addLamp(QStringLiteral("ledLocEna"), QStringLiteral("Local Enable"), lampAt(kRightLamp, kSwitchRow),
-	                    labelBeside(kRightLamp, kSwitchRow), beside);
-
-	ledVSel = addLamp(QStringLiteral("ledVSel"), QStringLiteral("VSel"), lampAt(kColumn[0], kRowC),
-	                  labelAbove(kColumn[0], kRowC), above);
-	ledISel = addLamp(QStringLiteral("ledISel"), QStringLiteral("ISel"), lampAt(kColumn[1], kRowC),
-	                  labelAbove(kColumn[1], kRowC), above);
-	ledKill = addLamp(QStringLiteral("ledKill"), QStringLiteral("Kill"), lampAt(kColumn[2], kRowC),
-	                  labelAbove(kColumn[2], kRowC), above);
-	ledRemEna = addLamp(QStringLiteral("ledRemEna"), QStringLiteral("Remote Enable"), lampAt(kRightLamp, kRowC),
-	                    labelBeside(kRightLamp, kRowC), beside);
-
-	ledTemp = addLamp(QStringLiteral("ledTemp"), QStringLiteral("Over/Under Temperature"), lampAt(kColumn[0], kTempRow),
-	                  labelBeside(kColumn[0], kTempRow), beside);
-	ledFanFail = addLamp(QStringLiteral("ledFanFail"), QStringLiteral("Fan Failure"), lampAt(kColumn[0], kFanRow),
-	                     labelBeside(kColumn[0], kFanRow), beside);
-	ledIlock = addLamp(QStringLiteral("ledIlock"), QStringLiteral("Interlock"), lampAt(kRightLamp, kFanRow),
-	                   labelBeside(kRightLamp, kFanRow), beside);
-	ledPwrFail = addLamp(QStringLiteral("ledPwrFail"), QStringLiteral("Power Failure"), lampAt(kColumn[0], kPowerRow),
-	                     labelBeside(kColumn[0], kPowerRow), beside);
+	for (const FrontPanelControl &control : kFrontPanel)
+		this->*control.member = addControl(frameFP, control);
 
 	lblFWRel = new QLabel(frameFP);
 	lblFWRel->setObjectName(QStringLiteral("lblFWRel"));
 	lblFWRel->setGeometry(twipsRect(2400, 5460, 2760, kLabelHeight));
 	lblFWRel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-	lblFWRel->setFont(plain);
-}
-
-LampSwitch *Main::addLamp(const QString &name, const QString &caption, QRect lamp, QRect label, Qt::Alignment align)
-{
-	auto *led = new LampSwitch(LampSwitch::Kind::Lamp, frameFP);
-	led->setObjectName(name);
-	led->setGeometry(lamp);
-	auto *text = new QLabel(caption, frameFP);
-	text->setGeometry(label);
-	text->setAlignment(align);
-	QFont plain = frameFP->font(); // the frame's caption is bold, its labels are not
-	plain.setBold(false);
-	text->setFont(plain);
-	return led;
+	lblFWRel->setFont(labelFont(*frameFP));
 }
 
 QString Main::PanelTag(int slot)
@@ -257,26 +312,17 @@ void Main::Timer1_Timer()
 
 void Main::UpdateFrontPanel(QString &doing)
 {
-	doing = QStringLiteral("Reading the front-panel inputs");
-	const auto in = static_cast<std::uint8_t>(h.SystemPropertyValue<std::int32_t>(QStringLiteral("FrontPanIn")));
-	auto bit = [](unsigned word, int n) { return ((word >> n) & 1u) != 0; };
-	swNIMTTL->setValue(!bit(in, 6));
-	ledLocEna->setValue(bit(in, 5));
-	ledRemEna->setValue(bit(in, 4));
-	ledIlock->setValue(bit(in, 3));
-	ledKill->setValue(bit(in, 2));
-	ledISel->setValue(bit(in, 1));
-	ledVSel->setValue(bit(in, 0));
-
-	doing = QStringLiteral("Reading the front-panel outputs");
-	const auto out = static_cast<std::uint16_t>(h.SystemPropertyValue<std::int32_t>(QStringLiteral("FrontPanOut")));
-	ledChkPass->setValue(bit(out, 10));
-	ledTemp->setValue(bit(out, 9));
-	ledFanFail->setValue(bit(out, 8));
-	ledChOn->setValue(bit(out, 3));
-	ledOVV->setValue(bit(out, 2));
-	ledUNV->setValue(bit(out, 1));
-	ledOVC->setValue(bit(out, 0));
+	for (const FrontPanelWord &word : kWords) {
+		doing = QString::fromLatin1(word.reading);
+		const unsigned value =
+		    static_cast<std::uint32_t>(h.SystemPropertyValue<std::int32_t>(QString::fromLatin1(word.property))) &
+		    word.mask;
+		// Every control of the word is written on every tick, changed or not.
+		for (const FrontPanelControl &control : kFrontPanel) {
+			if (control.word == word.word)
+				(this->*control.member)->setValue(shownOn(control, value));
+		}
+	}
 
 	doing = QStringLiteral("Reading the crate's firmware release");
 	lblFWRel->setText(QStringLiteral("FW Rel. ") + h.SystemPropertyValue<QString>(QStringLiteral("SwRelease")));
@@ -315,17 +361,6 @@ void Main::mConnect_Click()
 	login_->showModal();
 }
 
-std::vector<LampSwitch *> Main::lampsAndSwitches() const
-{
-	std::vector<LampSwitch *> found;
-	for (LampSwitch *control : findChildren<LampSwitch *>()) {
-		const QString name = control->objectName();
-		if (name.startsWith(QLatin1String("led")) || name.startsWith(QLatin1String("sw")))
-			found.push_back(control);
-	}
-	return found;
-}
-
 void Main::showConnected(int slot_count, const QString &crate_model)
 {
 	for (int i = 0; i < std::min(slot_count, kSlotCount); ++i)
@@ -342,8 +377,9 @@ void Main::showDisconnected()
 		button->setEnabled(false);
 		button->hide();
 	}
-	for (LampSwitch *control : lampsAndSwitches())
-		control->setValue(false);
+	// Every lamp and the switch, the lamps that the poll never drives too.
+	for (const FrontPanelControl &control : kFrontPanel)
+		(this->*control.member)->setValue(false);
 	lblFWRel->clear();
 	lblSysModel->hide();
 	Timer1.stop();

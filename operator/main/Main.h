@@ -18,7 +18,6 @@
 #include <array>
 #include <chrono>
 #include <functional>
-#include <vector>
 
 namespace voltaryx::main {
 
@@ -133,9 +132,6 @@ private:
 	void UpdateFrontPanel(QString &doing);
 	void setMenus(bool connected);
 	void buildFrontPanel();
-	widgets::LampSwitch *addLamp(const QString &name, const QString &caption, QRect lamp, QRect label,
-	                             Qt::Alignment align);
-	std::vector<widgets::LampSwitch *> lampsAndSwitches() const;
 
 	WindowClasses classes_;
 	QPointer<frmLogin> login_;

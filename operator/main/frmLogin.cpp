@@ -8,14 +8,14 @@
 #include "main/Main.h"
 #include "main/StartUp.h"
 
+#include <HVPowerSupply/identity.h>
+
 #include <QCloseEvent>
 
 namespace voltaryx::main {
 namespace {
 
 using forms::twipsRect;
-
-constexpr std::int32_t hvTCPIP = 0;
 
 constexpr int kLabelLeft = 240;
 constexpr int kLabelWidth = 1200;
@@ -144,7 +144,7 @@ void frmLogin::cmdOK_Click()
 	const QString address = octets.join(u'.');
 
 	try {
-		h_.Connect(txtUserName->text(), txtPassword->text(), hvTCPIP, address);
+		h_.Connect(txtUserName->text(), txtPassword->text(), tenvolt::hvTCPIP, address);
 	} catch (const std::exception &failure) {
 		forms::LogFailure(this, QStringLiteral("Connecting to %1 as %2").arg(address, txtUserName->text()), failure);
 		forms::MsgBox(this, QStringLiteral("Login failed."), QStringLiteral("Connect ..."));

@@ -4,6 +4,8 @@
 #include "forms/Twips.h"
 #include "plots/PickerImages.h"
 
+#include <HVPowerSupply/identity.h>
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -23,7 +25,6 @@ const QString kParameterTag = QStringLiteral("Par");
 const QString kTreeName = QStringLiteral("tvSysTree");
 // What a drag of a parameter node carries; the graph windows read the node itself.
 const QString kNodeMime = QStringLiteral("application/x-voltaryx-parameter-node");
-constexpr std::int16_t kNumeric = 0; // hvParameterType of a numeric parameter
 
 // Design client area (twips).
 constexpr int kClientWidth = 2325;
@@ -264,7 +265,7 @@ void frmPlotAdd::buildTree()
 			SysTree::setTag(channel, ch);
 			channel->setIcon(0, ListImages(kChannelImage));
 			for (const QString &name : h_.ParametersNames(slot, ch)) {
-				if (h_.ParameterProperty<std::int16_t>(slot, name, QStringLiteral("Type"), ch) != kNumeric)
+				if (h_.ParameterProperty<std::int16_t>(slot, name, QStringLiteral("Type"), ch) != tenvolt::hvNumeric)
 					continue;
 				auto *parameter = new QTreeWidgetItem(channel, QStringList{name});
 				SysTree::setTag(parameter, kParameterTag);

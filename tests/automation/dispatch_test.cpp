@@ -23,10 +23,11 @@ struct CommandResult {
 	std::string output;
 };
 
-// Runs regsvr with the arguments (output: stdout and stderr together).
-CommandResult regsvr(const std::string &args)
+// Runs regsvr with the arguments (output: stdout and stderr together, or
+// stdout alone).
+CommandResult regsvr(const std::string &args, bool with_stderr = true)
 {
-	const std::string command = std::string(REGSVR_PATH) + " " + args + " 2>&1";
+	const std::string command = std::string(REGSVR_PATH) + " " + args + (with_stderr ? " 2>&1" : " 2>/dev/null");
 	FILE *pipe = popen(command.c_str(), "r");
 	if (!pipe)
 		return {-1, {}};
@@ -329,11 +330,13 @@ TEST_F(AutomationDispatch, RegsvrRegistersOnceAndUnregistersItsKeys)
 
 	CommandResult r = regsvr(PROBE_MODULE_PATH);
 	ASSERT_EQ(r.status, 0) << r.output;
-	EXPECT_NE(r.output.find("DllRegisterServer"), std::string::npos);
+	EXPECT_EQ(r.output, std::string("regsvr: registered ") + resolved + " in " + registry::file_path() + "\n");
 	EXPECT_EQ(registry_text(), registered);
 
 	r = regsvr(std::string("-u ") + PROBE_MODULE_PATH);
 	ASSERT_EQ(r.status, 0) << r.output;
+	EXPECT_EQ(r.output,
+	          std::string("regsvr: removed the registration of ") + resolved + " from " + registry::file_path() + "\n");
 	EXPECT_EQ(registry::open_key("CLSID\\" + to_string(CLSID_Probe)), REGDB_E_KEYMISSING);
 	EXPECT_EQ(registry::open_key(std::string(kProgId)), REGDB_E_KEYMISSING);
 	EXPECT_EQ(registry::open_key("TypeLib\\" + to_string(LIBID_ProbeLib)), REGDB_E_KEYMISSING);
@@ -358,6 +361,12 @@ TEST_F(AutomationDispatch, RegsvrReportsFailuresWithAMessageAndAnExitCode)
 		EXPECT_EQ(r.status, c.status);
 		EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
 	}
+	// --help: the usage on standard output, exit status 0.
+	const CommandResult help = regsvr("--help", false);
+	EXPECT_EQ(help.status, 0);
+	EXPECT_EQ(help.output.rfind("usage: regsvr [-u] MODULE\n", 0), 0u) << help.output;
+	EXPECT_NE(help.output.find(registry::file_path()), std::string::npos) << help.output;
+
 	write_registry("REGEDIT4\n[HKEY_CLASSES_ROOT\\X\n");
 	const CommandResult r = regsvr(PROBE_MODULE_PATH);
 	EXPECT_EQ(r.status, 1);

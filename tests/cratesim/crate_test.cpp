@@ -20,7 +20,7 @@ TEST(CrateFile, BuildsFamilyBoardsAndExplicitBoards)
     "slot_count": 4,
     "boards": [
       {"slot": 0, "model": "R4620E", "serial": 42, "firmware": 786},
-      {"slot": 3, "model": "X1", "description": "bench", "parameters": [{"name": "Temp", "value": 250}],
+      {"slot": 3, "model": "X1", "description": "bench", "parameters": [{"name": "Temp", "max": 900, "value": 250}],
        "channels": [{"name": "top", "load_ohms": 1e6,
                      "parameters": [{"name": "Pw", "type": 1, "writable": true, "on": "On", "off": "Off", "value": 1}]}]}
     ]})");
@@ -54,7 +54,8 @@ TEST(CrateFile, RefusesWhatCannotBeACrateWithAReason)
 		const char *json;
 		const char *reason;
 	} cases[] = {
-	    {"{", "not JSON"},
+	    {"{", "crate file: not JSON at line 1, column 2: syntax error while parsing object key"},
+	    {"{\n  \"boards\": [,]\n}", "crate file: not JSON at line 2, column 14: syntax error while parsing value"},
 	    {"[]", "top level: must be an object"},
 	    {R"({"bords": [{"slot": 0, "model": "R4311"}]})", "crate file: bords: unknown key"},
 	    {R"({"slot_count": 17})", "slot_count: must be 0 to 16"},
@@ -81,6 +82,17 @@ TEST(CrateFile, RefusesWhatCannotBeACrateWithAReason)
 	    {R"({"boards": [{"slot": 1, "model": "R4311", "values": {"0": {"Pw": true}}}]})",
 	     "boards[0].values.0.Pw: must be a number"},
 	    {R"({"mainframe": {"fans": [{"speed": 1}]}})", "mainframe.fans[0].speed: unknown key"},
+	    // a raw "value" within its parameter's range and 32 bits, as "values" are
+	    {R"({"boards": [{"slot": 1, "model": "X", "channels": [], "parameters": [{"name": "Temp", "min": -5, "max": 900, "value": 901}]}]})",
+	     "boards[0].parameters[0].value: 901 is outside -5 to 900"},
+	    {R"({"boards": [{"slot": 1, "model": "X", "channels": [], "parameters": [{"name": "Temp", "max": 900, "value": -1}]}]})",
+	     "boards[0].parameters[0].value: -1 is outside 0 to 900"},
+	    {R"({"boards": [{"slot": 1, "model": "X", "channels": [], "parameters": [{"name": "Pw", "type": 1, "value": 2}]}]})",
+	     "boards[0].parameters[0].value: 2 is outside 0 to 1"},
+	    {R"({"boards": [{"slot": 1, "model": "X", "channels": [], "parameters": [{"name": "Status", "type": 3, "value": 4294967296}]}]})",
+	     "boards[0].parameters[0].value: 4294967296 is outside 0 to 4294967295"},
+	    {R"({"boards": [{"slot": 1, "model": "X", "channels": [], "parameters": [{"name": "Temp", "value": 18446744073709551615}]}]})",
+	     "boards[0].parameters[0].value: is out of range"},
 	    {R"({"mainframe": {"groups": {"x": [1]}}})", "mainframe.groups.x: group x is not 0 to 65535"},
 	};
 	for (const auto &c : cases) {

@@ -38,6 +38,11 @@ refuses 1 "cratesim: cannot read /nonexistent/crate.json: No such file or direct
 echo '{"bords": [{"slot": 0, "model": "R4311"}]}' >"$work/misspelt.json"
 refuses 1 "cratesim: crate file $work/misspelt.json: bords: unknown key" \
   --user someone --password secret --crate "$work/misspelt.json"
-refuses 1 "cratesim: not a loopback address: 10.0.0.1" --user someone --password secret --address 10.0.0.1 \
-  --crate "$sample"
+printf '{"boards": [\n  {"slot": 0 "model": "R4311"}]}\n' >"$work/broken.json"
+refuses 1 "cratesim: crate file $work/broken.json: not JSON at line 2, column 20: syntax error" \
+  --user someone --password secret --crate "$work/broken.json"
+refuses 2 "cratesim: --address: not a loopback address: 10.0.0.1" --user someone --password secret \
+  --address 10.0.0.1 --crate "$sample"
+refuses 2 "cratesim: --address: not an address: 127.0.0.300" --user someone --password secret --address 127.0.0.300
+refuses 2 "cratesim: --address: not an address: loopback" --user someone --password secret --address loopback
 exit $failed

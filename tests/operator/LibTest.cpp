@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 using namespace voltaryx;
 using namespace voltaryx::plots;
@@ -38,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(Lib, ChannelStatusText,
                                          StatusCase{16 + 128, "OverVoltage"}, StatusCase{8 + 256, "Ext-Dis"},
                                          StatusCase{64 + 512, "E-Tripped"}, StatusCase{512 + 8, "I-Tripped"},
                                          StatusCase{8 + 16, "OverCurrent"}, StatusCase{128 + 32, "HVMax"},
-                                         StatusCase{32, "UnderVoltage"}, StatusCase{1 << 12, "Good"}));
+                                         StatusCase{32, "UnderVoltage"}, StatusCase{1 << 12, "Good"}),
+                         [](const testing::TestParamInfo<StatusCase> &info) {
+	                         return "Status" + std::to_string(info.param.status);
+                         });
 
 TEST(Lib, BoardStatusTextTakesTheFirstBitInItsOrder)
 {

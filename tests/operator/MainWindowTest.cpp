@@ -112,6 +112,7 @@ private Q_SLOTS:
 	void pollWithNoSlotsLeavesButtons();
 	void frontPanelWords_data();
 	void frontPanelWords();
+	void frontPanelEachBit();
 	void disconnectResetsEverything();
 	void connectShowsOnlyTheCrateSlots();
 	void pollFailureStopsThePoll();
@@ -291,6 +292,50 @@ void MainWindowTest::frontPanelWords()
 	connectToCrate();
 	main_->Timer1_Timer();
 	QCOMPARE(lampsOn(*main_), (std::set<QString>(on.begin(), on.end())));
+}
+
+void MainWindowTest::frontPanelEachBit()
+{
+	// The lamps and the switch with the bit of the crate's word that drives them.
+	struct Control {
+		widgets::LampSwitch *Main::*member;
+		const char *name;
+		bool in; // of FrontPanIn, else FrontPanOut
+		int bit;
+	};
+	const Control controls[] = {
+	    {&Main::ledVSel, "ledVSel", true, 0},     {&Main::ledISel, "ledISel", true, 1},
+	    {&Main::ledKill, "ledKill", true, 2},     {&Main::ledIlock, "ledIlock", true, 3},
+	    {&Main::ledRemEna, "ledRemEna", true, 4}, {&Main::ledLocEna, "ledLocEna", true, 5},
+	    {&Main::swNIMTTL, "swNIMTTL", true, 6},   {&Main::ledOVC, "ledOVC", false, 0},
+	    {&Main::ledUNV, "ledUNV", false, 1},      {&Main::ledOVV, "ledOVV", false, 2},
+	    {&Main::ledChOn, "ledChOn", false, 3},    {&Main::ledFanFail, "ledFanFail", false, 8},
+	    {&Main::ledTemp, "ledTemp", false, 9},    {&Main::ledChkPass, "ledChkPass", false, 10},
+	};
+	connectToCrate();
+	for (const Control &control : controls)
+		QCOMPARE((main_.data()->*control.member)->objectName(), QString::fromLatin1(control.name));
+
+	// One bit at a time: the switch is on while bit 6 of FrontPanIn is 0.
+	for (const bool in : {true, false}) {
+		for (int bit = 0; bit < (in ? 8 : 16); ++bit) {
+			const auto word = static_cast<std::uint16_t>(1u << bit);
+			crate_->edit([&](cratesim::Crate &crate) {
+				crate.mainframe.front_panel_in = in ? word : 64;
+				crate.mainframe.front_panel_out = in ? 0 : word;
+			});
+			main_->Timer1_Timer();
+			std::set<QString> expected;
+			if (in && bit != 6)
+				expected.insert(QStringLiteral("swNIMTTL"));
+			for (const Control &control : controls) {
+				if (control.in == in && control.bit == bit && control.member != &Main::swNIMTTL)
+					expected.insert(QString::fromLatin1(control.name));
+			}
+			QCOMPARE(lampsOn(*main_), expected);
+		}
+	}
+	QVERIFY(messages_.empty());
 }
 
 void MainWindowTest::disconnectResetsEverything()

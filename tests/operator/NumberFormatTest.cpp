@@ -2,15 +2,85 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <string>
 
 using voltaryx::widgets::formatNumber;
 using voltaryx::widgets::parseNumber;
 
 namespace {
+
+// Case names say the input in plain ASCII letters, digits and underscores,
+// so that ctest -R takes them: a number in its shortest exact form ("1p234",
+// "minus2500", "5eminus15"), a typed text character by character ("1p5_kV"),
+// a format by its parts (" k\"V\"" is "blank_k_quoted_V").
+std::string nameOf(std::string_view text)
+{
+	if (text.empty())
+		return "empty";
+	std::string name;
+	for (std::size_t i = 0; i < text.size(); ++i) {
+		const char c = text[i];
+		if (std::isalnum(static_cast<unsigned char>(c)))
+			name += c;
+		else if (c == ' ')
+			name += '_';
+		else if (c == '.')
+			name += 'p';
+		else if (c == '-')
+			name += "minus";
+		else if (c == ',')
+			name += "comma";
+		else if (c == '/')
+			name += "_per_";
+		else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xB5') // the micro sign in UTF-8
+			name += "micro", ++i;
+		else
+			name += 'x';
+	}
+	return name;
+}
+
+// The shortest text that reads back as `value` ("1.2340000867843628", not "1.234").
+std::string exactly(double value)
+{
+	char digits[32];
+	const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+	return std::string(digits, static_cast<std::size_t>(end - digits));
+}
+
+std::string nameOf(double value)
+{
+	if (std::isnan(value))
+		return "NaN";
+	if (std::isinf(value))
+		return value < 0 ? "minusInf" : "Inf";
+	return nameOf(exactly(value));
+}
+
+std::string nameOfFormat(std::string_view format)
+{
+	if (format.empty())
+		return "in_the_default";
+	std::string name = "in";
+	while (!format.empty()) {
+		const char c = format.front();
+		if (c == '"') {
+			const auto close = format.find('"', 1);
+			const bool closed = close != std::string_view::npos;
+			name += (closed ? "_quoted_" : "_unclosed_") + nameOf(format.substr(1, closed ? close - 1 : format.npos));
+			format.remove_prefix(closed ? close + 1 : format.size());
+			continue;
+		}
+		name += c == ' ' ? "_blank" : c == '.' ? "_point" : "_" + nameOf(format.substr(0, 1));
+		format.remove_prefix(1);
+	}
+	return name;
+}
 
 struct RenderCase {
 	double value;
@@ -20,7 +90,7 @@ struct RenderCase {
 
 void PrintTo(const RenderCase &c, std::ostream *out)
 {
-	*out << c.value << " as '" << c.format << "'";
+	*out << exactly(c.value) << " as '" << c.format << "'";
 }
 
 class FormatRendering : public testing::TestWithParam<RenderCase>
@@ -55,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P(WindowFormats, FormatRendering,
                              RenderCase{std::numeric_limits<double>::quiet_NaN(), " k\"V\"", "NaN V"},
                              RenderCase{std::numeric_limits<double>::infinity(), "", "Inf"},
                              // an unclosed quote runs to the end
-                             RenderCase{1.0, " \"V", "1 V"}));
+                             RenderCase{1.0, " \"V", "1 V"}),
+                         [](const testing::TestParamInfo<RenderCase> &info) {
+	                         return nameOf(info.param.value) + '_' + nameOfFormat(info.param.format);
+                         });
 
 struct ParseCase {
 	const char *text;
@@ -90,7 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"1.5 V", " \"kV\"", std::nullopt}, ParseCase{"1.5k", "", std::nullopt},
                     ParseCase{"50 V/s", ". \"V/s\"", 50.0}, ParseCase{" -2e3 ", "", -2000.0}, ParseCase{".5", "", 0.5},
                     ParseCase{"", " k\"V\"", std::nullopt}, ParseCase{"V", " k\"V\"", std::nullopt},
-                    ParseCase{"abc", "", std::nullopt}, ParseCase{"1,5", "", std::nullopt}));
+                    ParseCase{"abc", "", std::nullopt}, ParseCase{"1,5", "", std::nullopt}),
+    [](const testing::TestParamInfo<ParseCase> &info) {
+	    return "typed_" + nameOf(info.param.text) + '_' + nameOfFormat(info.param.format);
+    });
 
 TEST(NumberFormat, RenderedTextReadsBack)
 {

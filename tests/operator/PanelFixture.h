@@ -6,6 +6,7 @@
 #ifndef VOLTARYX_TESTS_PANELFIXTURE_H
 #define VOLTARYX_TESTS_PANELFIXTURE_H
 
+#include "RuntimeDir.h"
 #include "forms/Form.h"
 #include "forms/MsgBox.h"
 #include "forms/PowerSupply.h"
@@ -165,6 +166,7 @@ inline void deleteClosedWindows()
 template <typename Test>
 int runWindowTests(int argc, char *argv[], const std::function<void(QApplication &)> &prepare = {})
 {
+	const OwnRuntimeDir runtime;
 	QTemporaryDir config;
 	if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0)
 		return 2;

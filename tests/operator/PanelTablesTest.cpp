@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -73,7 +74,12 @@ INSTANTIATE_TEST_SUITE_P(Exponents, PrefixedSetFormat,
                                          PrefixedCase{-6, "A", 1500, " \"uA\"", "1500 uA"},
                                          PrefixedCase{0, "V", 3000, " \"V\"", "3000 V"},
                                          // no prefix for 1: the plain unit, the number unscaled
-                                         PrefixedCase{1, "V", 250, " \"V\"", "250 V"}));
+                                         PrefixedCase{1, "V", 250, " \"V\"", "250 V"}),
+                         [](const testing::TestParamInfo<PrefixedCase> &info) {
+	                         const int exponent = info.param.exponent;
+	                         return (exponent < 0 ? "ExponentMinus" : "Exponent") + std::to_string(std::abs(exponent)) +
+	                                "_" + info.param.unit;
+                         });
 
 TEST(MonitoredValue, IsTheSinglePrecisionProductInBaseUnits)
 {
@@ -267,15 +273,17 @@ TEST_P(RefreshCost, CountsOneCallPerValueAndExponent)
 	EXPECT_EQ(plan.missingRow, c.missing_row);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, RefreshCost,
-                         testing::Values(
-                             // 1 crate map, 2 board reads, 24 calls a channel
-                             CountCase{"R4810", 12, 291, false}, CountCase{"R4810", 5, 123, false},
-                             CountCase{"R4810", 0, 3, false},
-                             // the rows it has, then the refresh fails
-                             CountCase{"R4810", 13, 291, true},
-                             // the full R2043 board costs 280 calls
-                             CountCase{"R2043", 21, 280, false}, CountCase{"R2043", 0, 2, false},
-                             CountCase{"R2043", 22, 280, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Boards, RefreshCost,
+    testing::Values(
+        // 1 crate map, 2 board reads, 24 calls a channel
+        CountCase{"R4810", 12, 291, false}, CountCase{"R4810", 5, 123, false}, CountCase{"R4810", 0, 3, false},
+        // the rows it has, then the refresh fails
+        CountCase{"R4810", 13, 291, true},
+        // the full R2043 board costs 280 calls
+        CountCase{"R2043", 21, 280, false}, CountCase{"R2043", 0, 2, false}, CountCase{"R2043", 22, 280, true}),
+    [](const testing::TestParamInfo<CountCase> &info) {
+	    return std::string(info.param.panel) + "_" + std::to_string(info.param.channels) + "Channels";
+    });
 
 } // namespace

@@ -13,7 +13,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 using voltaryx::forms::CrateMap;
 using voltaryx::forms::PowerSupply;
@@ -93,6 +96,57 @@ TEST_F(PowerSupplyTest, FailedCallsRaiseAutomationErrors)
 		EXPECT_EQ(error.hr(), automation::E_FAIL);
 	}
 	EXPECT_EQ(map.NrOfSlots, -1); // untouched
+}
+
+// What a failed call throws names the call and its arguments in words, with
+// what the status means; never a dispatch id, never the password.
+std::string failureOf(const std::function<void()> &call)
+{
+	try {
+		call();
+	} catch (const automation::Error &failure) {
+		return failure.what();
+	}
+	return "no failure";
+}
+
+TEST_F(PowerSupplyTest, FailuresNameTheCallAndItsArguments)
+{
+	const std::string failed = ": the control reported a failure (E_FAIL)";
+	const std::pair<std::function<void()>, std::string> unconnected[] = {
+	    {[&] { h.ParameterValue<float>(2, "VMon", 0); }, "ParameterValue of VMon, slot 2, channel 0"},
+	    {[&] { h.ParameterValue<float>(2, "Temp"); }, "ParameterValue of Temp, slot 2"},
+	    {[&] { h.setParameterValue(0, "V0Set", 3, 1500.25); },
+	     "ParameterValue of V0Set, slot 0, channel 3, set to 1500.25"},
+	    {[&] { h.setParameterValue(0, "Pw", 3, std::int16_t{1}); },
+	     "ParameterValue of Pw, slot 0, channel 3, set to 1"},
+	    {[&] { h.ParameterProperty<QString>(0, "V0Set", "Unit", 3); },
+	     "ParameterProperty Unit of V0Set, slot 0, channel 3"},
+	    {[&] { h.ChannelName(1, 13); }, "ChannelName of slot 1, channel 13"},
+	    {[&] { h.setChannelName(0, 3, "beam pipe"); }, "ChannelName of slot 0, channel 3, set to \"beam pipe\""},
+	    {[&] { h.ParametersNames(4); }, "ParametersNames of slot 4"},
+	    {[&] { h.SystemPropertyValue<QString>("ModelName"); }, "SystemPropertyValue of ModelName"},
+	    {[&] { h.GetCrateMap({.NrOfSlots = true}); }, "GetCrateMap"},
+	    {[&] { h.Disconnect(); }, "Disconnect"},
+	};
+	for (const auto &[call, words] : unconnected)
+		EXPECT_EQ(failureOf(call), words + failed);
+	EXPECT_EQ(failureOf([&] { h.Connect(kUser, "wrong", 0, QString::fromStdString(crate->address())); }),
+	          "Connect as operator to " + crate->address() + failed);
+
+	connect();
+	// The conversion of an answer and a refused argument, each in its words.
+	try {
+		h.SystemPropertyValue<std::int32_t>("ModelName");
+		ADD_FAILURE() << "a text was read as a number";
+	} catch (const automation::Error &failure) {
+		EXPECT_EQ(failure.hr(), automation::DISP_E_TYPEMISMATCH);
+		EXPECT_STREQ(failure.what(),
+		             "SystemPropertyValue of ModelName: the answer is not of the kind asked for (DISP_E_TYPEMISMATCH)");
+	}
+	EXPECT_EQ(failureOf([&] { h.ParameterProperty<QString>(0, "V0Set", "NoSuchProperty", 3); }),
+	          "ParameterProperty NoSuchProperty of V0Set, slot 0, channel 3: the control refused an argument "
+	          "(E_INVALIDARG)");
 }
 
 TEST_F(PowerSupplyTest, CrateMapFillsOnlyTheListsAskedFor)

@@ -2,7 +2,8 @@
 # The demo without a display: it starts its own crate emulator on the first
 # free loopback address and Voltaryx against it, and every way of ending it
 # (SIGTERM, SIGHUP, Ctrl-C, timeout, the program ending) leaves no process and
-# no temporary folder behind. With no free address it starts nothing.
+# no temporary folder behind; SIGKILL leaves no process, only the temporary
+# folder. With no free address, or an empty setting, it starts nothing.
 #
 #   demo_starts_and_stops.sh RUN_DEMO BIN_DIR
 #
@@ -140,8 +141,8 @@ runs_against() {
   if grep -qi password "$ini"; then fail "a password is stored: $(cat "$ini")"; fi
 }
 
-# 1. The first address is taken by another crate (on "localhost"): the demo
-#    says so and takes the next free one.
+# 1. The first address ("localhost") is taken by another crate: the demo says
+#    so and takes the next free one.
 CRATESIM_PASSWORD=other "$bin_dir/cratesim" --address localhost --user other >"$work/other" 2>&1 &
 other=$!
 for _ in $(seq 50); do
@@ -149,12 +150,13 @@ for _ in $(seq 50); do
   kill -0 "$other" 2>/dev/null || break # taken already, by whatever: taken either way
   sleep 0.1
 done
-start_demo DEMO_USER='a "quoted" user'
+start_demo DEMO_USER='a "quoted" user' DEMO_ADDRESS=localhost
 await_start
 runs_against "$(sed -n 's/.*the demo takes the first free address, \(127\.0\.0\.[0-9]*\)$/\1/p' "$work/out")" \
   'a \"quoted\" user'
 grep -qF "port 2527 of 127.0.0.1 is taken" "$work/out" || fail "the demo does not say that 127.0.0.1 is taken"
 grep -qF 'user "a "quoted" user", password "demo"' "$work/out" || fail "the demo does not give its user and password"
+grep -qF 'press Tab and type the password' "$work/out" || fail "the demo does not say where the password goes"
 kill -TERM "$demo"
 await_end
 [ "$status" -eq 143 ] || fail "exit status $status after SIGTERM"
@@ -192,7 +194,34 @@ env DEMO_TEST_MARK="$mark" TMPDIR="$work/tmp" DEMO_ADDRESS=127.0.11.1 \
 grep -qF "demo: Voltaryx started" "$work/out" || fail "Voltaryx did not start under timeout"
 nothing_left timeout
 
-# 5. No free address: the demo says so and starts nothing.
+# 5. SIGKILL, which the demo cannot see: its programs end with it (their
+#    parent-death signal), the X server with its last client; the temporary
+#    folder is all that is left.
+start_demo DEMO_ADDRESS=127.0.11.1
+await_start
+runs_against 127.0.11.1 demo
+kill -KILL "$demo"
+await_end
+[ "$status" -eq 137 ] || fail "exit status $status after SIGKILL"
+for _ in $(seq 150); do
+  [ -z "$(marked)" ] && break
+  sleep 0.1
+done
+[ -z "$(marked)" ] || fail "SIGKILL: left running: $(marked_commands)"
+left=$(ls -A "$work/tmp")
+[[ $left == voltaryx-demo.* && $left != *$'\n'* ]] || fail "SIGKILL: left in the temporary folder: $left"
+rm -rf "${work:?}/tmp/$left"
+
+# 6. A setting set but empty is refused before anything starts.
+for setting in DEMO_USER DEMO_PASSWORD DEMO_ADDRESS; do
+  start_demo "$setting="
+  await_end
+  [ "$status" -eq 2 ] || fail "exit status $status with an empty $setting"
+  grep -qF "demo: $setting is empty" "$work/out" || fail "the demo does not refuse an empty $setting"
+  nothing_left "an empty $setting"
+done
+
+# 7. No free address: the demo says so and starts nothing.
 CRATESIM_PASSWORD=other "$bin_dir/cratesim" --address 127.0.11.254 --user other >"$work/other" 2>&1 &
 other=$!
 for _ in $(seq 50); do

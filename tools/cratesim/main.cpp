@@ -76,6 +76,8 @@ std::optional<std::string> parse_options(int argc, char **argv, Options &options
 	}
 	if (options.address == "localhost")
 		options.address = "127.0.0.1";
+	if (auto fault = cratesim::listen_address_fault(options.address))
+		return "--address: " + *fault;
 	if (options.user.empty())
 		return std::string("a user name is needed: --user NAME");
 	if (!options.password)

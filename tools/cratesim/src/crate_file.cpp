@@ -149,10 +149,20 @@ Param parse_param(const Node &node)
 	d.on_text = node.text("on", "", kMaxStateTextLength);
 	d.off_text = node.text("off", "", kMaxStateTextLength);
 	if (node.has("value")) {
+		// In raw crate units, within the parameter's range: min to max, 0 or 1
+		// for a switch, any 32-bit word for a status.
 		const Node value = node.at("value");
 		if (!value.value().is_number_integer())
 			value.refuse("must be an integer (raw crate units)");
-		param.value = static_cast<std::uint32_t>(value.value().get<std::int64_t>());
+		const std::int64_t raw = value.integer<std::int64_t>();
+		const std::int64_t lowest = d.type == ParamType::numeric ? d.minimum : 0;
+		const std::int64_t highest = d.type == ParamType::numeric  ? d.maximum
+		                             : d.type == ParamType::on_off ? 1
+		                                                           : std::numeric_limits<std::uint32_t>::max();
+		if (raw < lowest || raw > highest)
+			value.refuse(std::to_string(raw) + " is outside " + std::to_string(lowest) + " to " +
+			             std::to_string(highest));
+		param.value = static_cast<std::uint32_t>(raw);
 	}
 	return param;
 }
@@ -311,7 +321,12 @@ Crate parse(const std::string &json_text)
 	try {
 		root = json::parse(json_text);
 	} catch (const json::parse_error &e) {
-		throw std::runtime_error(std::string("not JSON: ") + e.what());
+		// The parser's words after its code: "parse error at line 1, column 2:
+		// syntax error while parsing ...".
+		const std::string what = e.what();
+		const auto words = what.find("parse error ");
+		throw std::runtime_error("not JSON" +
+		                         (words == std::string::npos ? ": " + what : " " + what.substr(words + 12)));
 	}
 	const Node top(root, "");
 	top.expect_object({"mainframe", "slot_count", "boards"});

@@ -212,11 +212,21 @@ Emulator::~Emulator()
 	stop();
 }
 
+std::optional<std::string> listen_address_fault(std::string_view address)
+{
+	const std::string text(address);
+	if (!net::is_ipv4(text))
+		return "not an address: " + text;
+	if (!net::is_loopback(text))
+		return "not a loopback address: " + text;
+	return std::nullopt;
+}
+
 void Emulator::start(std::string_view ipv4_address)
 {
 	const std::string where(ipv4_address);
-	if (!net::is_loopback(where))
-		throw std::invalid_argument("not a loopback address: " + where);
+	if (const auto fault = listen_address_fault(where))
+		throw std::invalid_argument(*fault);
 	if (impl_->accept_thread.joinable())
 		throw std::logic_error("emulator already started");
 	impl_->begin(where, net::listen_on(where, kPort));

@@ -1,12 +1,11 @@
 #include "service.hpp"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <ctime>
 #include <string_view>
 #include <unordered_map>
 
+#include "socket.hpp"
 #include "wire.hpp"
 
 namespace cratesim {
@@ -473,12 +472,6 @@ bool read_split_byte(wire::Reader &in, std::uint8_t &value)
 	return true;
 }
 
-bool is_ipv4_text(const std::string &text)
-{
-	in_addr address{};
-	return inet_pton(AF_INET, text.c_str(), &address) == 1;
-}
-
 // The crate's system properties, each with a getter and, if it can be written,
 // a setter.
 struct PropertyCommand {
@@ -536,7 +529,7 @@ bool short_text(const std::string &text)
 }
 bool ipv4_text(const std::string &text)
 {
-	return is_ipv4_text(text);
+	return net::is_ipv4(text);
 }
 
 const PropertyCommand kProperties[] = {

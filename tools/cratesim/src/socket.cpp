@@ -48,6 +48,12 @@ void StopSignal::raise()
 	[[maybe_unused]] const auto written = ::write(fd_.get(), &one, sizeof one);
 }
 
+bool is_ipv4(const std::string &text)
+{
+	in_addr parsed{};
+	return inet_pton(AF_INET, text.c_str(), &parsed) == 1;
+}
+
 bool is_loopback(const std::string &address)
 {
 	in_addr parsed{};

@@ -42,6 +42,9 @@ private:
 	Fd fd_;
 };
 
+// True when `text` is dotted IPv4 text (four decimal numbers up to 255).
+bool is_ipv4(const std::string &text);
+
 // True when `address` is dotted IPv4 text inside 127.0.0.0/8.
 bool is_loopback(const std::string &address);
 

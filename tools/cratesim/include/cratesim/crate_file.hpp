@@ -18,8 +18,12 @@
 // crate units).
 //
 // A key that the format does not know, a value of the wrong kind, a number out
-// of range and a "min" above its "max" are refused, with the path of the key
-// in the reason: "crate file: boards[1].channels[0].parameters[2].min: ...".
+// of range, a "min" above its "max" and a parameter's "value" outside its
+// range (min to max; 0 or 1 for a switch, type 1; any 32-bit word for a
+// status, types 2 and 3) are refused, with the path of the key in the reason:
+// "crate file: boards[1].channels[0].parameters[2].min: ...". Text that is
+// not JSON is refused with the line and column where the parser stopped:
+// "crate file: not JSON at line 2, column 20: syntax error ...".
 // The sample tools/cratesim/crates/example.json holds one board of each family.
 #ifndef CRATESIM_CRATE_FILE_HPP
 #define CRATESIM_CRATE_FILE_HPP

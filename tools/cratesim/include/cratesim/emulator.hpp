@@ -83,6 +83,11 @@ struct Fault {
 	bool once = true;
 };
 
+// Why `address` cannot be listened on, in words: "not an address: TEXT" for
+// a text that is no dotted IPv4 address, "not a loopback address: TEXT" for
+// one outside 127.0.0.0/8; nothing for a loopback address.
+std::optional<std::string> listen_address_fault(std::string_view address);
+
 class Emulator
 {
 public:
@@ -94,9 +99,9 @@ public:
 	Emulator &operator=(const Emulator &) = delete;
 
 	// Listens on `ipv4_address` (dotted text within 127.0.0.0/8), port 2527, and
-	// returns once connections are accepted. Throws std::invalid_argument for an
-	// address outside the loopback range and std::system_error when the address
-	// cannot be bound.
+	// returns once connections are accepted. Throws std::invalid_argument with
+	// the words of listen_address_fault for any other text, and
+	// std::system_error when the address cannot be bound.
 	void start(std::string_view ipv4_address);
 
 	// Listens on the first address of a loopback /24 (such as "127.0.2.0/24") on
