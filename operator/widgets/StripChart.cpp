@@ -175,11 +175,6 @@ StripChart::StripChart(QWidget *parent) : QWidget(parent), plot_(new QCustomPlot
 	layout->setContentsMargins(0, 0, 0, 0);
 	layout->addWidget(plot_);
 
-	QCPAxisRect *rect = plot_->axisRect();
-	rect->removeAxis(plot_->xAxis2);
-	rect->removeAxis(plot_->yAxis2);
-	plot_->setBackground(kBackground);
-	rect->setBackground(kBackground);
 	// Each plot's line is drawn as separate antialiased segments rather than
 	// one stroked polyline: the raster engine draws a segment directly, while
 	// a polyline of wide antialiased pen goes through the generic stroker and
@@ -188,6 +183,12 @@ StripChart::StripChart(QWidget *parent) : QWidget(parent), plot_(new QCustomPlot
 	// across the whole height, and drawing it that way took most of the
 	// program's time. At this pen width the segments' missing joins do not show.
 	plot_->setPlottingHint(QCP::phFastPolylines, true);
+
+	QCPAxisRect *rect = plot_->axisRect();
+	rect->removeAxis(plot_->xAxis2);
+	rect->removeAxis(plot_->yAxis2);
+	plot_->setBackground(kBackground);
+	rect->setBackground(kBackground);
 
 	auto time = QSharedPointer<QCPAxisTickerDateTime>::create();
 	time->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
