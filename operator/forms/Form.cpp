@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -18,6 +19,15 @@ std::vector<Form *> &loaded()
 }
 
 QPointer<Form> &lastActive()
+{
+	static QPointer<Form> form;
+	return form;
+}
+
+// The window whose first show ran Form_Activate() in place of the
+// activation that the show asked for: that activation, if it comes next,
+// has been run already.
+QPointer<Form> &shownBeforeActivation()
 {
 	static QPointer<Form> form;
 	return form;
@@ -165,14 +175,38 @@ void Form::focusMoved(QWidget *from, QWidget *to)
 	}
 }
 
+void Form::activate()
+{
+	load();
+	activated_ = true;
+	Guarded(this, [this] { Form_Activate(); });
+}
+
+void Form::activateOnce()
+{
+	if (!activated_)
+		activate();
+}
+
 bool Form::event(QEvent *event)
 {
 	if (event->type() == QEvent::WindowActivate && lastActive() != this) {
 		lastActive() = this;
-		load();
-		Guarded(this, [this] { Form_Activate(); });
+		const bool run_at_show = shownBeforeActivation() == this;
+		shownBeforeActivation() = nullptr;
+		if (!run_at_show)
+			activate();
 	}
 	return QMainWindow::event(event);
+}
+
+void Form::showEvent(QShowEvent *event)
+{
+	QMainWindow::showEvent(event);
+	if (!event->spontaneous() && !activated_) {
+		activate();
+		shownBeforeActivation() = this;
+	}
 }
 
 void Form::hideEvent(QHideEvent *event)

@@ -26,10 +26,14 @@ namespace voltaryx::forms {
  * the list at once and is deleted (Qt::WA_DeleteOnClose is set, so create
  * windows with new). Hiding it keeps it loaded.
  *
- * Activation: Form_Activate() runs each time the window becomes the
- * program's active window, coming from another window of the program or
- * from none; coming back from a message box or another program does not
- * count.
+ * Activation: Form_Activate() runs when the window is first shown and
+ * each time the window becomes the program's active window, coming from
+ * another window of the program or from none; coming back from a message
+ * box or another program does not count. The first show runs it itself,
+ * whether or not the window system activates the window (activation is
+ * asked for, but a window manager may withhold it); the activation that the
+ * show asked for, when it comes before any other window of the program is
+ * activated, does not run it again.
  *
  * Controls go into client(), the area below the menu bar, at positions in
  * twips (forms/Twips.h).
@@ -94,7 +98,15 @@ protected:
 	virtual void Form_Load() {}
 	virtual void Form_Activate() {}
 
+	/*
+	 * Runs Form_Activate() (loading the window first) unless it has run
+	 * already: for a handler that needs what activation reads and may come
+	 * before the window was ever shown, such as a timer started at load.
+	 */
+	void activateOnce();
+
 	bool event(QEvent *event) override;
+	void showEvent(QShowEvent *event) override;
 	void hideEvent(QHideEvent *event) override;
 	void closeEvent(QCloseEvent *event) override;
 	void keyPressEvent(QKeyEvent *event) override;
@@ -103,10 +115,12 @@ private:
 	friend class FocusWatch;
 	void focusMoved(QWidget *from, QWidget *to);
 	void unload();
+	void activate();
 
 	QWidget *client_;
 	QString tag_;
 	bool loaded_ = false;
+	bool activated_ = false; // Form_Activate() has run
 	QPointer<QWidget> active_control_;
 	QPointer<QAbstractButton> default_button_;
 	QPointer<QAbstractButton> cancel_button_;

@@ -375,6 +375,8 @@ void BoardPanel::closeEvent(QCloseEvent *event)
 
 void BoardPanel::ChMon_Timer()
 {
+	// The slot comes from the tag, whether or not the window was ever shown or activated.
+	activateOnce();
 	try {
 		const forms::CrateMap map = h.GetCrateMap({.NrOfChArray = true, .ModelArray = true});
 		if (PanelSlot < 0 || PanelSlot >= map.ModelArray.size())
@@ -492,6 +494,7 @@ void BoardPanel::TabStrip1_Change()
 
 void BoardPanel::write(const QString &what, const std::function<void()> &call)
 {
+	activateOnce();
 	try {
 		call();
 	} catch (const std::exception &failure) {

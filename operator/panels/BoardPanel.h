@@ -54,7 +54,10 @@ private:
  * writes what the operator edits.
  *
  * Life: Form_Load sets ForceRefresh and CurrentTab and starts ChMon; every
- * activation reads PanelSlot from the tag and the axis of Temp. A refresh
+ * activation reads PanelSlot from the tag and the axis of Temp. The first
+ * show counts as one (forms::Form), and a tick or a write that comes before
+ * any runs one first, so the panel never reads or writes another slot than
+ * its tag names, whatever the window system does. A refresh
  * that finds the slot empty, or fails, stops ChMon, shows "Board removed."
  * and closes the window. A write that the control refuses is reported while
  * ChMon is paused; the panel stays open.
@@ -86,7 +89,7 @@ public:
 	const PanelSpec &spec() const { return spec_; }
 
 protected:
-	/* The slot shown, as the last activation read it from the tag. */
+	/* The slot shown, as the last activation read it from the tag (the first show is one). */
 	std::int16_t panelSlot() const { return PanelSlot; }
 
 	void Form_Load() override;

@@ -1,7 +1,6 @@
 #include "plots/frmGraph.h"
 
 #include "forms/Failure.h"
-#include "forms/MsgBox.h"
 #include "forms/Twips.h"
 #include "plots/GraphAxes.h"
 #include "plots/Lib.h"
@@ -13,7 +12,6 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 
-#include <cmath>
 #include <vector>
 
 namespace voltaryx::plots {
@@ -38,19 +36,6 @@ constexpr int kBoardColumn = 450;
 // it gets the chart's dark ground.
 const QColor kLegendGround(16, 16, 16);
 const QColor kLegendText(215, 215, 215);
-
-// Marks a handler as running for as long as it is in scope.
-class Busy
-{
-public:
-	explicit Busy(bool &flag) : flag_(flag) { flag_ = true; }
-	~Busy() { flag_ = false; }
-	Busy(const Busy &) = delete;
-	Busy &operator=(const Busy &) = delete;
-
-private:
-	bool &flag_;
-};
 
 } // namespace
 
@@ -87,6 +72,8 @@ frmGraph::frmGraph(forms::PowerSupply &h)
 
 	Grafico->setObjectName(QStringLiteral("Grafico"));
 	Grafico->setGeometry(kGrafico);
+	Grafico->axis(1)->setName(QStringLiteral("XAxis"));
+	Grafico->axis(2)->setName(QStringLiteral("YAxis-1"));
 	Grafico->setAcceptDrops(true);
 	Grafico->installEventFilter(this);
 
@@ -149,7 +136,7 @@ bool frmGraph::eventFilter(QObject *watched, QEvent *event)
 void frmGraph::Grafico_DragDrop(QObject *Source)
 {
 	const frmPlotAdd *picker = frmPlotAdd::ofTree(Source);
-	if (picker == nullptr || PlotCount_ >= MaxPlots || busy_)
+	if (picker == nullptr || PlotCount_ >= MaxPlots || sampling_.handlerRunning())
 		return;
 	const QTreeWidgetItem *node = picker->tvSysTree->SelectedItem();
 	if (!SysTree::isParameterNode(node) || node->parent() == nullptr || node->parent()->parent() == nullptr)
@@ -162,7 +149,7 @@ void frmGraph::Grafico_DragDrop(QObject *Source)
 	plot.setColor(Lib::NextFreeColor(PlotList_));
 
 	// Both reads come first: when one fails, nothing has changed yet.
-	const Busy busy(busy_);
+	const GraphSampling::Handler running(sampling_);
 	QString unit;
 	QString channel_name;
 	try {
@@ -231,7 +218,7 @@ void frmGraph::Grafico_DragOver(QObject *Source)
 
 void frmGraph::ListView1_KeyUp(int KeyCode)
 {
-	if (KeyCode != Qt::Key_Delete || ListView1->topLevelItemCount() < 1 || busy_)
+	if (KeyCode != Qt::Key_Delete || ListView1->topLevelItemCount() < 1 || sampling_.handlerRunning())
 		return;
 	const QList<QTreeWidgetItem *> selected = ListView1->selectedItems();
 	if (selected.isEmpty())
@@ -269,25 +256,19 @@ void frmGraph::mPlotAdd_Click()
 
 void frmGraph::Timer1_Timer()
 {
-	if (PlotCount_ < 1 || busy_)
+	if (PlotCount_ < 1)
 		return;
-	std::vector<double> values(static_cast<std::size_t>(PlotCount_));
-	try {
+	sampling_.tick([this] {
+		std::vector<double> values(static_cast<std::size_t>(PlotCount_));
 		std::size_t k = 0;
 		for (const auto &p : PlotList_) {
 			const auto exponent =
 			    h_.ParameterProperty<std::int16_t>(p->Board(), p->ParName(), QStringLiteral("Exp"), p->Channel());
-			const auto scale = static_cast<float>(std::pow(10.0, exponent));
-			values[k] = h_.ParameterValue<double>(p->Board(), p->ParName(), p->Channel()) * scale;
+			values[k] = Lib::InBaseUnits(h_.ParameterValue<float>(p->Board(), p->ParName(), p->Channel()), exponent);
 			++k;
 		}
 		Grafico->chart(values);
-	} catch (const std::exception &failure) {
-		Timer1.stop();
-		forms::LogFailure(this, QStringLiteral("Sampling the plotted parameters failed."), failure);
-		forms::MsgBox(this, QStringLiteral("Board removed"), QStringLiteral("Attention"), forms::MsgIcon::Critical);
-		close();
-	}
+	});
 }
 
 void frmGraph::resizeEvent(QResizeEvent *event)

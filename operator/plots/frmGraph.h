@@ -3,6 +3,7 @@
 
 #include "forms/Form.h"
 #include "forms/PowerSupply.h"
+#include "plots/GraphSampling.h"
 #include "plots/HVPlots.h"
 #include "widgets/StripChart.h"
 
@@ -78,8 +79,7 @@ private:
 	forms::PowerSupply &h_;
 	std::int16_t PlotCount_ = 0;
 	HVPlots PlotList_;
-	// A handler of this window is running (it may show a message): a tick waits for the next second.
-	bool busy_ = false;
+	GraphSampling sampling_{*this, Timer1};
 };
 
 } // namespace voltaryx::plots

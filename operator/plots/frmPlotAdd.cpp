@@ -163,13 +163,6 @@ void SysTree::dragMoveEvent(QDragMoveEvent *event)
 	event->acceptProposedAction();
 }
 
-void SysTree::dragLeaveEvent(QDragLeaveEvent *event)
-{
-	// Leaving the tree is a move over no node.
-	setDropHighlight(nullptr);
-	event->accept();
-}
-
 void SysTree::dropEvent(QDropEvent *event)
 {
 	Q_EMIT DragDrop(event->source(), event->position().toPoint());

@@ -47,7 +47,11 @@ public:
 	QPixmap DragIcon() const { return drag_icon_; }
 	void setDragIcon(const QPixmap &icon);
 
-	/* The node marked as the drop target, or nullptr. */
+	/*
+	 * The node marked as the drop target, or nullptr. Only the picker's
+	 * handlers change it, while a drag moves over the tree and at a drop on
+	 * it: a drag that leaves the tree leaves the mark where it was.
+	 */
 	QTreeWidgetItem *DropHighlight() const { return drop_highlight_; }
 	void setDropHighlight(QTreeWidgetItem *node);
 
@@ -68,7 +72,6 @@ protected:
 	void mouseMoveEvent(QMouseEvent *event) override;
 	void dragEnterEvent(QDragEnterEvent *event) override;
 	void dragMoveEvent(QDragMoveEvent *event) override;
-	void dragLeaveEvent(QDragLeaveEvent *event) override;
 	void dropEvent(QDropEvent *event) override;
 
 private:

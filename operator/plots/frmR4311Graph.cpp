@@ -1,7 +1,6 @@
 #include "plots/frmR4311Graph.h"
 
 #include "forms/Failure.h"
-#include "forms/MsgBox.h"
 #include "forms/Twips.h"
 #include "plots/Lib.h"
 #include "widgets/OleColor.h"
@@ -118,6 +117,7 @@ void frmR4311Graph::addPlot(int sub_channel)
 
 void frmR4311Graph::chkCh_Click(int Index)
 {
+	const GraphSampling::Handler running(sampling_);
 	QCheckBox *box = chkCh.at(static_cast<std::size_t>(Index));
 	const bool shown = box->isChecked();
 	try {
@@ -152,7 +152,9 @@ void frmR4311Graph::Timer1_Timer()
 	const int count = Grafico->plotCount();
 	if (count == 0)
 		return;
-	try {
+	sampling_.tick([this, count] {
+		// Board, macro channel and parameter come from the tag, activated or not.
+		activateOnce();
 		std::vector<double> values(static_cast<std::size_t>(count));
 		for (int i = 0; i < count; ++i) {
 			const std::int16_t channel = plotBoardChannel(Grafico->plot(i + 1)->name(), TagChannel_);
@@ -161,12 +163,7 @@ void frmR4311Graph::Timer1_Timer()
 			    Lib::InBaseUnits(h_.ParameterValue<float>(TagBoard_, TagParName_, channel), exponent);
 		}
 		Grafico->chart(values);
-	} catch (const std::exception &failure) {
-		Timer1.stop();
-		forms::LogFailure(this, QStringLiteral("Sampling the graph failed."), failure);
-		forms::MsgBox(this, QStringLiteral("Board removed"), QStringLiteral("Attention"), forms::MsgIcon::Critical);
-		close();
-	}
+	});
 }
 
 void frmR4311Graph::resizeEvent(QResizeEvent *event)

@@ -3,6 +3,7 @@
 
 #include "forms/Form.h"
 #include "forms/PowerSupply.h"
+#include "plots/GraphSampling.h"
 #include "widgets/StripChart.h"
 
 #include <QCheckBox>
@@ -39,7 +40,8 @@ QSize chartSizeFor(QSize outer, int check_box_width, QSize current);
  *
  * Everything it plots comes from its tag, a graph tag (Lib::MakeGraphTag)
  * that the opener sets before the window is shown; slot, macro channel and
- * parameter are read from it at every activation. The window does not
+ * parameter are read from it at every activation, the first show being one
+ * (forms::Form), and a tick that comes before any runs one first. The window does not
  * depend on its opener: it samples until it is closed, or until a sample
  * fails, when it says "Board removed" and closes.
  */
@@ -82,6 +84,7 @@ private:
 	std::int16_t TagBoard_ = 0;
 	QString TagParName_;
 	std::int16_t TagChannel_ = 0;
+	GraphSampling sampling_{*this, Timer1};
 };
 
 } // namespace voltaryx::plots

@@ -1,6 +1,7 @@
 #include "widgets/StripChart.h"
 
 #include "widgets/NumberFormat.h"
+#include "widgets/TimeAxis.h"
 
 #include <QDateTime>
 #include <QVBoxLayout>
@@ -49,6 +50,91 @@ private:
 	QString format_;
 	double range_size_ = 0.0;
 };
+
+// The time of day along the X axis, at a round step chosen so that the
+// labels stand apart at the axis's present length (timeLabelStep). A label
+// that would run past either side of the chart is left blank, so that every
+// label shown is whole.
+class TimeTicker : public QCPAxisTickerDateTime
+{
+public:
+	static inline const QString kFormat = QStringLiteral("hh:mm:ss");
+
+	// Where the labels go, in the chart's pixels.
+	struct Room {
+		QRect axis;     // the axis rect
+		int chartWidth; // the whole chart
+		int labelWidth; // the widest label
+		int gap;        // between neighbours
+		bool operator==(const Room &) const = default;
+	};
+
+	TimeTicker()
+	{
+		setDateTimeFormat(kFormat);
+		setDateTimeSpec(Qt::LocalTime);
+	}
+
+	// Returns whether the room changed.
+	bool setRoom(const Room &room)
+	{
+		if (room == room_)
+			return false;
+		room_ = room;
+		return true;
+	}
+
+	void generate(const QCPRange &range, const QLocale &locale, QChar format_char, int precision,
+	              QVector<double> &ticks, QVector<double> *sub_ticks, QVector<QString> *labels) override
+	{
+		QCPAxisTickerDateTime::generate(range, locale, format_char, precision, ticks, sub_ticks, labels);
+		if (labels == nullptr || range.size() <= 0.0)
+			return;
+		for (qsizetype i = 0; i < ticks.size() && i < labels->size(); ++i) {
+			const double centre = room_.axis.left() + (ticks[i] - range.lower) / range.size() * room_.axis.width();
+			if (centre - room_.labelWidth / 2.0 < 0.0 || centre + room_.labelWidth / 2.0 > room_.chartWidth)
+				(*labels)[i].clear();
+		}
+	}
+
+protected:
+	// Ticks at the multiples of the step; the base class's date strategy stays the plain one.
+	double getTickStep(const QCPRange &range) override
+	{
+		return timeLabelStep(range.size(), room_.axis.width(), room_.labelWidth, room_.gap);
+	}
+
+private:
+	Room room_{};
+};
+
+// Gives the time axis the room its labels have after the layout of a
+// replot, and its ticks again for that same replot when the room changed.
+void fitTimeLabels(QCustomPlot &plot)
+{
+	auto *ticker = static_cast<TimeTicker *>(plot.xAxis->ticker().data());
+	const QFontMetrics metrics(plot.xAxis->tickLabelFont());
+	// Digits of the widest glyph: the widest label of the format.
+	QChar widest = u'0';
+	for (QChar digit = u'1'; digit <= u'9'; digit = QChar(digit.unicode() + 1)) {
+		if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
+			widest = digit;
+	}
+	QString sample = TimeTicker::kFormat;
+	for (QChar &c : sample) {
+		if (c.isLetter())
+			c = widest;
+	}
+	const TimeTicker::Room room{plot.axisRect()->rect(), plot.viewport().width(), metrics.horizontalAdvance(sample),
+	                            2 * metrics.horizontalAdvance(widest)};
+	if (ticker->setRoom(room)) {
+		// The ticks and labels at the new step, then the margins that these labels need.
+		QCPAxisRect *rect = plot.axisRect();
+		rect->update(QCPLayoutElement::upPreparation);
+		rect->update(QCPLayoutElement::upMargins);
+		rect->update(QCPLayoutElement::upLayout);
+	}
+}
 
 void styleAxis(QCPAxis *axis)
 {
@@ -128,6 +214,24 @@ void StripChart::Axis::setRange(double minimum, double maximum)
 	chart_.replot();
 }
 
+std::vector<StripChart::Axis::Label> StripChart::Axis::labels() const
+{
+	const QFontMetrics metrics(axis_->tickLabelFont());
+	const QVector<double> ticks = axis_->tickVector();
+	const QVector<QString> texts = axis_->tickVectorLabels();
+	std::vector<Label> shown;
+	for (qsizetype i = 0; i < ticks.size() && i < texts.size(); ++i) {
+		if (texts[i].isEmpty())
+			continue;
+		const int extent = isXAxis() ? metrics.horizontalAdvance(texts[i]) : metrics.height();
+		const int from = static_cast<int>(std::lround(axis_->coordToPixel(ticks[i]) - extent / 2.0));
+		shown.push_back({texts[i], from, from + extent});
+	}
+	if (!isXAxis())
+		std::reverse(shown.begin(), shown.end()); // top first
+	return shown;
+}
+
 // Plot -----------------------------------------------------------------------
 
 StripChart::Plot::Plot(StripChart &chart, QCPGraph *graph, Axis *axis) : chart_(chart), graph_(graph), y_axis_(axis)
@@ -190,10 +294,11 @@ StripChart::StripChart(QWidget *parent) : QWidget(parent), plot_(new QCustomPlot
 	plot_->setBackground(kBackground);
 	rect->setBackground(kBackground);
 
-	auto time = QSharedPointer<QCPAxisTickerDateTime>::create();
-	time->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
-	time->setDateTimeSpec(Qt::LocalTime);
-	plot_->xAxis->setTicker(time);
+	plot_->xAxis->setTicker(QSharedPointer<TimeTicker>::create());
+	// A Y axis's lowest label may stand half its height below the axis rect:
+	// the time labels start below that, so that the two never meet in a corner.
+	plot_->xAxis->setTickLabelPadding(QFontMetrics(plot_->xAxis->tickLabelFont()).height() / 2 + 2);
+	connect(plot_, &QCustomPlot::afterLayout, this, [this] { fitTimeLabels(*plot_); });
 	const double now = nowSeconds();
 	plot_->xAxis->setRange(now - static_cast<double>(kHistory.count()), now);
 	plot_->yAxis->setRange(0.0, 1.0);

@@ -21,7 +21,8 @@ namespace voltaryx::widgets {
  * A strip chart of values against time.
  *
  * Axis 1 is the X axis, which shows the time of day and follows the latest
- * point; axes 2 and up are Y axes, each labelled through its format text
+ * point, with as many whole labels as stand apart at its present length
+ * (TimeAxis.h); axes 2 and up are Y axes, each labelled through its format text
  * (NumberFormat.h). Plots and axes are counted from 1 in the order they were
  * appended; removing one moves those behind it up by one. A new chart has
  * the X axis and one Y axis and no plot.
@@ -62,6 +63,15 @@ public:
 		double minimum() const;
 		double maximum() const;
 		void setRange(double minimum, double maximum);
+
+		/* A tick label as the last drawing placed it: its text and the pixels it takes along the axis. */
+		struct Label {
+			QString text;
+			int from; // from the chart's left edge (X axis) or top edge (Y axes)
+			int to;   // one past the last pixel
+		};
+		/* The labels the last drawing showed, by place: left to right, or top to bottom. */
+		std::vector<Label> labels() const;
 
 	private:
 		friend class StripChart;

@@ -4,6 +4,8 @@
 #include "forms/Settings.h"
 #include "forms/Twips.h"
 
+#include "WithheldActivation.h"
+
 #include <automation/client.h>
 
 #include <QFile>
@@ -38,6 +40,8 @@ public:
 	int activations = 0;
 	QLineEdit *first;
 	QLineEdit *second;
+
+	using Form::activateOnce;
 
 protected:
 	void Form_Load() override { ++loads; }
@@ -112,6 +116,30 @@ TEST(Form, ActivateRunsWhenComingFromAnotherWindowOfTheProgram)
 	EXPECT_EQ(a->activations, 2);
 	delete a;
 	delete b;
+}
+
+TEST(Form, FirstShowActivatesWhenTheWindowSystemDoesNot)
+{
+	const panel_fixture::WithheldActivation withheld;
+	auto *shown = new CountingForm;
+	shown->Show();
+	ASSERT_TRUE(QTest::qWaitForWindowActive(shown)); // the platform's activation, never delivered
+	EXPECT_EQ(shown->loads, 1);
+	EXPECT_EQ(shown->activations, 1);
+	shown->activateOnce();
+	EXPECT_EQ(shown->activations, 1);
+
+	// A window that is loaded but not shown activates at its first need.
+	auto *loaded = new CountingForm;
+	loaded->load();
+	EXPECT_EQ(loaded->activations, 0);
+	loaded->activateOnce();
+	loaded->activateOnce();
+	EXPECT_EQ(loaded->activations, 1);
+	loaded->Show(); // it has run already
+	EXPECT_EQ(loaded->activations, 1);
+	delete shown;
+	delete loaded;
 }
 
 TEST(Form, ActiveControlStaysWhileAnotherWindowIsActive)

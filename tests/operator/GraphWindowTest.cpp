@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -136,6 +137,8 @@ private Q_SLOTS:
 	void autoscaleBoxSwitchesEveryYAxis();
 	void resizeLimits_data();
 	void resizeLimits();
+	void timeLabelsStandApart_data();
+	void timeLabelsStandApart();
 	void screenshots();
 
 	void realDragFromThePicker();
@@ -538,6 +541,8 @@ void GraphWindowTest::windowAsDesigned()
 	QVERIFY(graph->Timer1.isActive());
 	QCOMPARE(graph->Timer1.interval(), 1000);
 	QCOMPARE(graph->Grafico->axisCount(), 2);
+	QCOMPARE(graph->Grafico->axis(1)->name(), QStringLiteral("XAxis"));
+	QCOMPARE(graph->Grafico->axis(2)->name(), QStringLiteral("YAxis-1"));
 	checkInvariants(*graph);
 }
 
@@ -777,6 +782,12 @@ void GraphWindowTest::failedReadLeavesTheWindowUnchanged()
 		graph->Grafico_DragDrop(from->tvSysTree);
 		QCOMPARE(graph->PlotCount(), std::int16_t{2});
 		checkInvariants(*graph);
+	} else { // the tick that waited fails at the next second, with a message of its own
+		const QPointer<frmGraph> watched(graph);
+		graph->Timer1_Timer();
+		QCOMPARE(messages_.size(), std::size_t{2});
+		QCOMPARE(messages_[1].prompt, QStringLiteral("Board removed"));
+		QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 2000);
 	}
 }
 
@@ -792,8 +803,9 @@ void GraphWindowTest::samplingScalesToBaseUnits()
 	QCOMPARE(graph->Grafico->plot(1)->values(), std::vector<double>{1234.5});
 	const std::vector<double> amps = graph->Grafico->plot(2)->values();
 	QCOMPARE(amps.size(), std::size_t{1});
-	// 10 to the -6 as a single float.
-	QCOMPARE(amps[0], 250.0 * static_cast<double>(static_cast<float>(1e-6)));
+	// The reading times 10 to the -6 as a single float, a single-precision
+	// product (in double precision it would come out 2.4999999937e-4).
+	QCOMPARE(amps[0], static_cast<double>(250.0f * static_cast<float>(1e-6)));
 }
 
 void GraphWindowTest::disconnectClosesOnlyWindowsWithPlots()
@@ -860,6 +872,53 @@ void GraphWindowTest::resizeLimits()
 	QCOMPARE(graph->Grafico->x(), 172);
 }
 
+void GraphWindowTest::timeLabelsStandApart_data()
+{
+	QTest::addColumn<QSize>("size"); // pixels; empty: the design size
+	QTest::addColumn<Parameters>("drops");
+	QTest::addColumn<int>("atLeast"); // labels
+
+	const Parameters one{{0, 0, "VMon"}};
+	const Parameters two{{0, 0, "VMon"}, {0, 0, "IMon"}};
+	const Parameters three{{0, 0, "VMon"}, {0, 0, "IMon"}, {0, 0, "RUp"}};
+	QTest::newRow("design size, no plot") << QSize() << Parameters{} << 2;
+	QTest::newRow("design size, one Y axis") << QSize() << one << 2;
+	QTest::newRow("design size, two Y axes") << QSize() << two << 2;
+	QTest::newRow("design size, three Y axes") << QSize() << three << 2;
+	QTest::newRow("wide, two Y axes") << QSize(1400, 600) << two << 8;
+	QTest::newRow("narrow, three Y axes") << QSize(420, 360) << three << 1;
+}
+
+// Issue 24: with two Y axes at the design size, the time labels ran into
+// each other ("03:01:0003:02:00").
+void GraphWindowTest::timeLabelsStandApart()
+{
+	QFETCH(QSize, size);
+	QFETCH(Parameters, drops);
+	QFETCH(int, atLeast);
+	frmGraph *graph = newGraph();
+	dropAll(*graph, drops);
+	if (size.isValid())
+		graph->resize(size);
+	QVERIFY(QTest::qWaitForWindowExposed(graph));
+	graph->Timer1_Timer();
+	widgets::StripChart &chart = *graph->Grafico;
+	QTRY_VERIFY_WITH_TIMEOUT(!chart.axis(1)->labels().empty(), 2000);
+	QTest::qWait(50); // the replots queued by the resize and the point
+	const std::vector<widgets::StripChart::Axis::Label> labels = chart.axis(1)->labels();
+	QVERIFY2(static_cast<int>(labels.size()) >= atLeast, qPrintable(QString::number(labels.size())));
+	const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+	for (std::size_t i = 0; i < labels.size(); ++i) {
+		QVERIFY2(time.match(labels[i].text).hasMatch(), qPrintable(labels[i].text));
+		QVERIFY(labels[i].from >= 0);
+		QVERIFY(labels[i].to <= chart.width());
+		if (i > 0)
+			QVERIFY2(labels[i - 1].to < labels[i].from, qPrintable(labels[i - 1].text + labels[i].text));
+	}
+	panel_fixture::screenshot(graph,
+	                          QStringLiteral("frmGraph-time-%1").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+}
+
 void GraphWindowTest::screenshots()
 {
 	if (qEnvironmentVariableIsEmpty("VOLTARYX_SCREENSHOTS"))
@@ -914,6 +973,11 @@ void GraphWindowTest::realDragFromThePicker()
 	// gesture is played from inside it.
 	bool played = false;
 	QTimer::singleShot(300, graph, [&] {
+		// Back over the dragged node, which becomes the drop highlight, then out of the tree.
+		for (int step = 0; step <= 3; ++step) {
+			QTest::mouseMove(from->windowHandle(), press + QPoint(step, 0));
+			QTest::qWait(30);
+		}
 		QWindow *window = graph->windowHandle();
 		for (int step = 0; step <= 10; ++step) {
 			QTest::mouseMove(window, target + QPoint(step - 10, 0));
@@ -930,7 +994,8 @@ void GraphWindowTest::realDragFromThePicker()
 	QCOMPARE(graph->PlotList().Item(1)->ParName(), QStringLiteral("VMon"));
 	QCOMPARE(graph->PlotList().Item(1)->Board(), std::int16_t{0});
 	QCOMPARE(graph->PlotList().Item(1)->Channel(), std::int16_t{0});
-	QVERIFY(from->InDrag()); // the picker is not told of a drop elsewhere
+	QVERIFY(from->InDrag());               // the picker is not told of a drop elsewhere
+	QCOMPARE(tree->DropHighlight(), item); // leaving the tree left it
 	checkInvariants(*graph);
 }
 

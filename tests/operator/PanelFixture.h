@@ -11,6 +11,8 @@
 #include "forms/MsgBox.h"
 #include "forms/PowerSupply.h"
 
+#include "WithheldActivation.h"
+
 #include <automation/automation.h>
 #include <cratesim/emulator.hpp>
 

@@ -111,6 +111,8 @@ private Q_SLOTS:
 	void boardRemoved();
 	void anotherFamilyMemberKeepsThePanel();
 	void activationSetsTheTemperatureAxis();
+	void slotOfTheTagWithoutActivation_data();
+	void slotOfTheTagWithoutActivation();
 	void writes_data();
 	void writes();
 	void namesWrittenOnFocusMoves();
@@ -521,6 +523,64 @@ void PanelR4810Test::activationSetsTheTemperatureAxis()
 }
 
 // ---- the write path ----
+
+void PanelR4810Test::slotOfTheTagWithoutActivation_data()
+{
+	QTest::addColumn<bool>("shown");
+	QTest::newRow("shown, activation withheld") << true;
+	QTest::newRow("loaded, never shown") << false;
+}
+
+// Issue 24: a panel whose window never gets activated refreshed, and wrote
+// to, slot 0 instead of the slot its tag names.
+void PanelR4810Test::slotOfTheTagWithoutActivation()
+{
+	QFETCH(bool, shown);
+	constexpr int kOther = 3;
+	constexpr int kRow = 2;
+	// A second R4810, in slot 3, told apart by its channel names and its temperature range.
+	cratesim::Crate two = cratesim::builtin_crate();
+	two.slots[kOther] = cratesim::make_board("R4810", 33);
+	for (std::size_t ch = 0; ch < two.slots[kOther]->channels.size(); ++ch)
+		two.slots[kOther]->channels[ch].name = "Slot3-" + std::to_string(ch);
+	two.slots[kOther]->params.find("Temp")->desc.maximum = 700;
+	cleanup();
+	crate_ = std::make_unique<PanelCrate>(kRange, std::move(two));
+
+	const WithheldActivation withheld;
+	QPointer<frmR4810> panel = new frmR4810(crate_->h);
+	panel->setCaption(QStringLiteral("R4810 - Channels monitor - Slot 3"));
+	panel->setTag(QStringLiteral("Mon3"));
+	if (shown) {
+		panel->Show();
+		// The platform activates it; the window is never told.
+		QVERIFY(QTest::qWaitForWindowActive(panel));
+	}
+	panel->ChMon.stop();
+	crate_->crate().clear_requests();
+
+	// An edit before the first refresh goes to slot 3.
+	NumericField *field = panel->V0Set[kRow];
+	if (shown) {
+		field->setFocus();
+		field->selectAll();
+		QTest::keyClicks(field, QStringLiteral("321"));
+		QTest::keyClick(field, Qt::Key_Return);
+	} else {
+		Q_EMIT field->ValueChange(kRow, 321.0);
+	}
+	const cratesim::Crate edited = crate_->crate().crate();
+	QCOMPARE(edited.slots[kOther]->channels[kRow].params.find("V0Set")->scaled(), 321.0);
+	QVERIFY(edited.slots[kSlot]->channels[kRow].params.find("V0Set")->scaled() != 321.0);
+
+	// The first refresh reads slot 3.
+	panel->ChMon_Timer();
+	QVERIFY(crate_->messages.empty());
+	for (int ch = 0; ch < 12; ++ch)
+		QCOMPARE(panel->txtChName[static_cast<std::size_t>(ch)]->text(), QStringLiteral("Slot3-%1").arg(ch));
+	QCOMPARE(panel->Temp->maximum(), 70.0);
+	QVERIFY(panel);
+}
 
 void PanelR4810Test::writes_data()
 {

@@ -294,6 +294,39 @@ void R4311Test::failedChartCallKeepsThePlots()
 	QVERIFY(graph->isVisible());
 }
 
+// Issue 24: a tick that failed while a check box's message was open closed
+// the window under the click and put a second message over the first.
+void R4311Test::tickWaitsForTheClicksMessage()
+{
+	frmR4311Graph *graph = openGraph(0, QStringLiteral("VMon"));
+	const QPointer<frmR4311Graph> watched(graph);
+	graph->Grafico->plot(4)->setName(QStringLiteral("renamed")); // hiding VVDC fails
+	crate_->h.Disconnect();                                      // and so does every tick
+	bool open_meanwhile = false;
+	std::size_t messages_meanwhile = 0;
+	crate_->on_message = [&](const forms::Message &) {
+		if (crate_->messages.size() > 1)
+			return;
+		graph->Timer1_Timer(); // the timer fires in the message's own event loop
+		open_meanwhile = !watched.isNull() && graph->isVisible();
+		messages_meanwhile = crate_->messages.size();
+	};
+	graph->chkCh[3]->click();
+	crate_->on_message = {};
+	QVERIFY(open_meanwhile);
+	QCOMPARE(messages_meanwhile, std::size_t{1});
+	QCOMPARE(crate_->messages.size(), std::size_t{1});
+	QVERIFY(crate_->messages[0].prompt.contains(QStringLiteral("VVDC")));
+	QVERIFY(graph->isVisible());
+
+	// The tick that waited fails at the next second, with a message of its own.
+	graph->Timer1_Timer();
+	QCOMPARE(crate_->messages.size(), std::size_t{2});
+	QCOMPARE(crate_->messages[1].prompt, QStringLiteral("Board removed"));
+	QTRY_VERIFY(watched.isNull());
+	QCOMPARE(crate_->messages.size(), std::size_t{2});
+}
+
 // ---- Layout ----
 
 void R4311Test::tooSmallKeepsTheChartSize_data()

@@ -394,3 +394,49 @@ void R4311Test::panelPicture()
 	panel->TabStrip1->setCurrentIndex(1);
 	panel_fixture::screenshot(panel, QStringLiteral("frmR4311-page2"));
 }
+
+void R4311Test::slotAndTagWithoutActivation_data()
+{
+	QTest::addColumn<bool>("shown");
+	QTest::newRow("panel and graph shown, activation withheld") << true;
+	QTest::newRow("graph loaded, never shown") << false;
+}
+
+// Issue 24: without an activation the panel's heading opened the graph of
+// slot 0, and the graph window sampled slot 0 without a parameter and closed.
+void R4311Test::slotAndTagWithoutActivation()
+{
+	QFETCH(bool, shown);
+	// The second R4311's channel c reads 100 + c volts.
+	cratesim::Crate crate = crateWithTwoR4311();
+	for (std::size_t ch = 0; ch < 14; ++ch)
+		crate.slots[kSecondSlot]->channels[ch].params.find("VMon")->set_scaled(100.0 + static_cast<double>(ch));
+	startCrate(std::move(crate));
+
+	const panel_fixture::WithheldActivation withheld;
+	QPointer<frmR4311Graph> graph;
+	if (shown) {
+		const QPointer<frmR4311> panel = openPanel(crate_->h, kSecondSlot);
+		clickHeading(*panel, QStringLiteral("lblVMon1"));
+		QCOMPARE(graphWindows().size(), std::size_t{1});
+		graph = graphWindows().front();
+		QVERIFY(QTest::qWaitForWindowActive(graph)); // the platform's; the window is never told
+		QCOMPARE(graph->Grafico->axis(2)->caption(), QStringLiteral("VMon"));
+	} else {
+		graph = new frmR4311Graph(crate_->h);
+		graph->setCaption(QStringLiteral("R4311 - VMon - Macro Channel 1 - Slot 4"));
+		graph->setTag(plots::Lib::MakeGraphTag(kSecondSlot, 1, QStringLiteral("VMon")));
+	}
+	QCOMPARE(graph->tag(), QStringLiteral("Graph#4#1#VMon"));
+	graph->Timer1.stop();
+	crate_->crate().clear_requests();
+
+	graph->Timer1_Timer();
+	QVERIFY(crate_->messages.empty());
+	QCOMPARE(channelReads(QStringLiteral("VMon")), (std::vector<int>{7, 8, 9, 10, 11, 12, 13}));
+	for (int i = 0; i < 7; ++i)
+		QCOMPARE(graph->Grafico->plot(i + 1)->values(), std::vector<double>{107.0 + i});
+	QCOMPARE(graph->tagBoard(), kSecondSlot);
+	QCOMPARE(graph->Grafico->axis(2)->caption(), QStringLiteral("VMon"));
+	QCOMPARE(graph->Grafico->axis(2)->format(), QStringLiteral(" k\"V\""));
+}

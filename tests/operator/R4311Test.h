@@ -41,6 +41,7 @@ private Q_SLOTS:
 	void failedSampleClosesOnce_data();
 	void failedSampleClosesOnce();
 	void failedChartCallKeepsThePlots();
+	void tickWaitsForTheClicksMessage();
 	void tooSmallKeepsTheChartSize_data();
 	void tooSmallKeepsTheChartSize();
 	void autoScaleFollowsItsBox();
@@ -62,6 +63,8 @@ private Q_SLOTS:
 	void headingsOpenDifferentWindows();
 	void graphWindowsOutliveThePanel_data();
 	void graphWindowsOutliveThePanel();
+	void slotAndTagWithoutActivation_data();
+	void slotAndTagWithoutActivation();
 	void panelPicture();
 
 private:

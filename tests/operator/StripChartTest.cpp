@@ -1,4 +1,5 @@
 #include "widgets/StripChart.h"
+#include "widgets/TimeAxis.h"
 
 #include <QImage>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <vector>
 
 using voltaryx::widgets::StripChart;
+using voltaryx::widgets::timeLabelStep;
 
 namespace {
 
@@ -193,6 +195,33 @@ TEST_F(StripChartTest, AZigzaggingFullHistoryDrawsAnUnbrokenLine)
 	EXPECT_GT(bottom - top, picture.height() / 2) << "the line spans the auto-scaled range";
 	const auto gap = std::find(column.begin() + left, column.begin() + right, false);
 	EXPECT_EQ(gap, column.begin() + right) << "a gap in the line at x = " << (gap - column.begin());
+}
+
+// Five minutes of history, labels 48 pixels wide and 12 apart: the finest
+// round step whose neighbours stand 60 pixels apart.
+TEST(TimeLabelStep, FinestRoundStepWhoseLabelsStandApart)
+{
+	struct Case {
+		double span;
+		int axis;
+		double step;
+	};
+	const Case cases[] = {
+	    {300.0, 353, 60.0},      // one Y axis at the design size: 70 pixels a minute
+	    {300.0, 299, 120.0},     // 59.8 pixels a minute: just too close
+	    {300.0, 300, 60.0},      // exactly 60
+	    {300.0, 230, 120.0},     // two Y axes at the design size
+	    {300.0, 1000, 20.0},     // 66.7 pixels in 20 s; 15 s would be 50
+	    {300.0, 80, 300.0},      // narrow: one label in the span
+	    {300.0, 59, 600.0},      // 300 s would give 59 pixels
+	    {300.0, 0, 86400.0},     // no axis
+	    {0.0, 353, 86400.0},     // no span
+	    {86400.0, 300, 21600.0}, // a day on 300 pixels: 6 h are 75 pixels
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.span << " s on " << c.axis << " px");
+		EXPECT_EQ(timeLabelStep(c.span, c.axis, 48, 12), c.step);
+	}
 }
 
 } // namespace
