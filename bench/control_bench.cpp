@@ -1,8 +1,9 @@
 // The control HVPowerSupply as the operator program drives it: the module
 // registered in a temporary registry, made through the class loader by class
 // id and called late-bound by dispatch id.  One ParameterValue get against a
-// raw round trip of the same request bytes, and the 280 calls of one full
-// refresh of the R2043 panel (its call plan) against its one-second tick.
+// raw round trip of the same request bytes (apart and in turn), and the 280
+// calls of one full refresh of the R2043 panel (its call plan) against its
+// one-second tick.
 //
 //   build/bin/bench_control [--benchmark_min_time=2]
 #include <automation/automation.h>
@@ -83,9 +84,7 @@ World *world = nullptr;
 
 void RawRoundTrip(benchmark::State &state)
 {
-	for (auto _ : state)
-		benchmark::DoNotOptimize(world->raw->link.exchange(world->request));
-	world->crate.crate().clear_requests();
+	bench::TimeRawRoundTrips(state, *world);
 }
 BENCHMARK(RawRoundTrip)->UseRealTime();
 
@@ -96,6 +95,19 @@ void ParameterValueGet(benchmark::State &state)
 	world->crate.crate().clear_requests();
 }
 BENCHMARK(ParameterValueGet)->UseRealTime();
+
+// A raw round trip and one ParameterValue get in turn in each iteration.
+void ParameterValueAgainstRaw(benchmark::State &state)
+{
+	World &w = *world;
+	bench::TimeInTurn(
+	    state, [&w] { benchmark::DoNotOptimize(w.raw->link.exchange(w.request)); },
+	    [&w] {
+		    benchmark::DoNotOptimize(w.h.get(w.parameter_value, {kPanelSlot, "VMon", kChannel}));
+	    });
+	world->crate.crate().clear_requests();
+}
+BENCHMARK(ParameterValueAgainstRaw)->UseRealTime();
 
 // One refresh of the R2043 panel with no field skipped: the calls of the
 // panel's plan, taken from its table, on the façade the panel uses.

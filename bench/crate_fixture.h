@@ -4,6 +4,8 @@
 #ifndef VOLTARYX_BENCH_CRATE_FIXTURE_H
 #define VOLTARYX_BENCH_CRATE_FIXTURE_H
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <ctime>
 #include <stdexcept>
@@ -77,6 +79,17 @@ struct RawSession {
 	raw::Link link;
 	raw::Bytes key;
 };
+
+// The floor that a program's benchmarks are measured against: raw round
+// trips of `world.request` on `world.raw`, one an iteration; the crate's
+// record of them is dropped afterwards.
+template <class World>
+void TimeRawRoundTrips(benchmark::State &state, World &world)
+{
+	for (auto _ : state)
+		benchmark::DoNotOptimize(world.raw->link.exchange(world.request));
+	world.crate.crate().clear_requests();
+}
 
 // Seconds of CPU time of the whole process (every thread, the emulator's too).
 inline double ProcessCpuSeconds()

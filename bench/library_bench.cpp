@@ -1,7 +1,8 @@
 // The protocol library against the floor of this machine: one channel value
 // read with Mf4410GetChParam against a raw round trip of the same request
-// bytes on a plain socket, a parameter property read (no traffic), and the CPU
-// time that a reply the crate delays costs while the library waits.
+// bytes on a plain socket (apart and in turn), a parameter property read (no
+// traffic), and the CPU time that a reply the crate delays costs while the
+// library waits.
 //
 //   build/bin/bench_library [--benchmark_min_time=2]
 #include <benchmark/benchmark.h>
@@ -49,9 +50,7 @@ World *world = nullptr;
 
 void RawRoundTrip(benchmark::State &state)
 {
-	for (auto _ : state)
-		benchmark::DoNotOptimize(world->raw->link.exchange(world->request));
-	world->crate.crate().clear_requests();
+	bench::TimeRawRoundTrips(state, *world);
 }
 BENCHMARK(RawRoundTrip)->UseRealTime();
 
@@ -68,6 +67,20 @@ void GetChParam(benchmark::State &state)
 	world->crate.crate().clear_requests();
 }
 BENCHMARK(GetChParam)->UseRealTime();
+
+// A raw round trip and one Mf4410GetChParam in turn in each iteration.
+void GetChParamAgainstRaw(benchmark::State &state)
+{
+	float value = 0;
+	int failed = 0;
+	bench::TimeInTurn(
+	    state, [] { benchmark::DoNotOptimize(world->raw->link.exchange(world->request)); },
+	    [&] { failed += Mf4410GetChParam(world->handle, kSlot, kParam, 1, &kChannel, &value) != 0; });
+	if (failed > 0)
+		state.SkipWithError(Mf4410GetError(world->handle));
+	world->crate.crate().clear_requests();
+}
+BENCHMARK(GetChParamAgainstRaw)->UseRealTime();
 
 void GetChParamProp(benchmark::State &state)
 {

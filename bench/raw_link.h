@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,30 +45,55 @@ public:
 	Link(const Link &) = delete;
 	Link &operator=(const Link &) = delete;
 
-	// Sends one frame of `payload` and returns the payload of the reply frame.
-	Bytes exchange(const Bytes &payload)
+	// Sends one frame of `payload` and returns the payload of the reply frame,
+	// valid until the next exchange.  The fewest system calls that can do
+	// that: one send of the whole frame, and one blocking recv that takes the
+	// whole reply frame once its first bytes have arrived (the crate sends a
+	// frame in one piece); a reply that comes in pieces costs a recv a piece.
+	std::span<const std::uint8_t> exchange(const Bytes &payload)
 	{
-		const Bytes frame = cratesim::frame(payload);
-		if (::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
+		sent_.clear();
+		PutLength(sent_, payload.size());
+		sent_.insert(sent_.end(), payload.begin(), payload.end());
+		if (::send(fd_, sent_.data(), sent_.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(sent_.size()))
 			throw std::runtime_error("send failed");
-		const Bytes length = receive(4);
-		return receive((std::uint32_t{length[0]} << 24) | (std::uint32_t{length[1]} << 16) |
-		               (std::uint32_t{length[2]} << 8) | length[3]);
-	}
 
-private:
-	Bytes receive(std::size_t n)
-	{
-		Bytes out(n);
-		for (std::size_t got = 0; got < n;) {
-			const ssize_t r = ::recv(fd_, out.data() + got, n - got, 0);
+		std::size_t got = 0;
+		std::size_t frame_bytes = kLengthBytes; // until the length has arrived
+		while (got < frame_bytes) {
+			const ssize_t r = ::recv(fd_, received_.data() + got, received_.size() - got, 0);
 			if (r <= 0)
 				throw std::runtime_error("receive failed");
 			got += static_cast<std::size_t>(r);
+			if (got >= kLengthBytes) {
+				frame_bytes = kLengthBytes + Length(received_.data());
+				if (received_.size() < frame_bytes)
+					received_.resize(frame_bytes);
+			}
 		}
-		return out;
+		if (got != frame_bytes)
+			throw std::runtime_error("more than one reply frame");
+		return std::span<const std::uint8_t>(received_).subspan(kLengthBytes, frame_bytes - kLengthBytes);
 	}
 
+private:
+	static constexpr std::size_t kLengthBytes = 4;
+	// Room for the replies of every benchmark in one recv.
+	static constexpr std::size_t kReceiveBytes = 64 * 1024;
+
+	static void PutLength(Bytes &out, std::size_t length)
+	{
+		for (int shift = 24; shift >= 0; shift -= 8)
+			out.push_back(static_cast<std::uint8_t>(length >> shift));
+	}
+
+	static std::size_t Length(const std::uint8_t *bytes)
+	{
+		return std::size_t{bytes[0]} << 24 | std::size_t{bytes[1]} << 16 | std::size_t{bytes[2]} << 8 | bytes[3];
+	}
+
+	Bytes sent_;
+	Bytes received_ = Bytes(kReceiveBytes);
 	int fd_;
 };
 
@@ -94,7 +120,9 @@ inline Bytes Join(std::initializer_list<Bytes> fields)
 // ("LOGIN:", status, ":", message, ":", key).
 inline Bytes LogIn(Link &link, const cratesim::Credentials &credentials)
 {
-	return link.exchange(Join({Text("LOGIN"), Text(credentials.user), Text(credentials.password)}));
+	const std::span<const std::uint8_t> reply =
+	    link.exchange(Join({Text("LOGIN"), Text(credentials.user), Text(credentials.password)}));
+	return Bytes(reply.begin(), reply.end());
 }
 
 inline Bytes SessionKey(const Bytes &login_reply)

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,32 @@ public:
 private:
 	std::map<std::string, double> seconds_;
 };
+
+// Times `floor` and `call` in turn, one of each per iteration, so that a
+// change of the machine's load falls on both alike.  Counters: the mean wall
+// time of each in microseconds (floor_us, call_us) and the ratio of the two
+// (call_floor), the figure that a shared machine moves least.
+template <class Floor, class Call>
+void TimeInTurn(benchmark::State &state, Floor floor, Call call)
+{
+	using Clock = std::chrono::steady_clock;
+	Clock::duration floor_time{};
+	Clock::duration call_time{};
+	for (auto _ : state) {
+		const Clock::time_point start = Clock::now();
+		floor();
+		const Clock::time_point middle = Clock::now();
+		call();
+		floor_time += middle - start;
+		call_time += Clock::now() - middle;
+	}
+	const auto micros = [&state](Clock::duration time) {
+		return std::chrono::duration<double, std::micro>(time).count() / static_cast<double>(state.iterations());
+	};
+	state.counters["floor_us"] = micros(floor_time);
+	state.counters["call_us"] = micros(call_time);
+	state.counters["call_floor"] = micros(call_time) / micros(floor_time);
+}
 
 // Keeps the whole process on one CPU, the first it may run on (so `taskset -c
 // N` chooses it): every thread started afterwards, the emulated crate's

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -113,7 +114,8 @@ int main(int argc, char **argv)
 		Bytes request = Join({Text(command.name), key});
 		if (!command.arguments.empty() || std::string_view(command.name) == "GETSYSINFO")
 			request = Concat(Join({request, {}}), command.arguments);
-		const Bytes reply = link.exchange(request);
+		const std::span<const std::uint8_t> answer = link.exchange(request);
+		const Bytes reply(answer.begin(), answer.end());
 		const Bytes tagged = Concat({TableRow(command.name)}, reply);
 		Store(out / "reply", command.name, tagged);
 		// Value and property decoders are told which command they decode by the

@@ -8,8 +8,8 @@
 
 #include "mf4410lib.h"
 
-#include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -47,61 +47,77 @@ TolmHvResult call_with_composition(const char *systemName, tolm::Composition &co
 	return composition.read(*handle);
 }
 
+// One of the caller's list places: none from the start of the call; the list that
+// mf4410lib puts there is owned here from then on, and goes back to the place only when
+// the call hands it over.
 template <typename T>
-void release_list(T **place) noexcept
+class ListPlace
 {
-	if (place == nullptr)
-		return;
-	std::free(*place);
-	*place = nullptr;
-}
+public:
+	explicit ListPlace(T **place) noexcept : place_(place)
+	{
+		if (place_ != nullptr)
+			*place_ = nullptr;
+	}
 
-// The caller's five crate-map list places: none from the start of the call, and released
-// and none again when the call ends without handing them over.
+	void take_over() noexcept
+	{
+		if (place_ != nullptr)
+			owned_.reset(std::exchange(*place_, nullptr));
+	}
+
+	void hand_over() noexcept
+	{
+		if (place_ != nullptr)
+			*place_ = owned_.release();
+	}
+
+	T **place() const noexcept { return place_; }
+
+private:
+	T **place_;
+	voltaryx::MallocList<T> owned_;
+};
+
+// The caller's five crate-map list places: none from the start of the call, and the lists
+// released again when the call ends without handing them over.
 class CrateMapPlaces
 {
 public:
 	CrateMapPlaces(char **models, char **descriptions, uint16_t **serNums, uint8_t **fwMinors,
 	               uint8_t **fwMajors) noexcept
 	    : models_(models), descriptions_(descriptions), serNums_(serNums), fwMinors_(fwMinors), fwMajors_(fwMajors)
+	{}
+
+	// Mf4410GetCrateMap into the places; what it puts there is taken over whatever the
+	// status, as it hands its lists over also when only its closing cache refresh fails.
+	Mf4410Status read(Mf4410Handle handle, uint16_t *nrOfSlots) noexcept
 	{
-		set_none(models_);
-		set_none(descriptions_);
-		set_none(serNums_);
-		set_none(fwMinors_);
-		set_none(fwMajors_);
+		const Mf4410Status status = Mf4410GetCrateMap(handle, nrOfSlots, models_.place(), descriptions_.place(),
+		                                              serNums_.place(), fwMinors_.place(), fwMajors_.place());
+		models_.take_over();
+		descriptions_.take_over();
+		serNums_.take_over();
+		fwMinors_.take_over();
+		fwMajors_.take_over();
+		return status;
 	}
 
-	CrateMapPlaces(const CrateMapPlaces &) = delete;
-	CrateMapPlaces &operator=(const CrateMapPlaces &) = delete;
-
-	~CrateMapPlaces()
+	void hand_over() noexcept
 	{
-		if (handed_over_)
-			return;
-		release_list(models_);
-		release_list(descriptions_);
-		release_list(serNums_);
-		release_list(fwMinors_);
-		release_list(fwMajors_);
+		models_.hand_over();
+		descriptions_.hand_over();
+		serNums_.hand_over();
+		fwMinors_.hand_over();
+		fwMajors_.hand_over();
 	}
-
-	void hand_over() noexcept { handed_over_ = true; }
 
 private:
-	template <typename T>
-	static void set_none(T **place) noexcept
-	{
-		if (place != nullptr)
-			*place = nullptr;
-	}
-
-	char **models_;
-	char **descriptions_;
-	uint16_t **serNums_;
-	uint8_t **fwMinors_;
-	uint8_t **fwMajors_;
-	bool handed_over_ = false;
+	ListPlace<char> models_;
+	ListPlace<char> descriptions_;
+	ListPlace<uint16_t> serNums_;
+	ListPlace<uint8_t> fwMinors_;
+	ListPlace<uint8_t> fwMajors_;
 };
 
 } // namespace
@@ -230,15 +246,14 @@ TolmHvResult TOLMHVSetBdParam(const char *systemName, uint16_t, const uint16_t *
 TolmHvResult TOLMHVGetCrateMap(const char *systemName, uint16_t *nrOfSlots, uint16_t **nrOfChList, char **models,
                                char **descriptions, uint16_t **serNums, uint8_t **fwMinors, uint8_t **fwMajors)
 {
-	// mf4410lib hands its lists over also when only its closing cache refresh fails; the
-	// places release them again on every failure that follows the call.
+	// The places own the lists until the end of the call and release them on every failure.
 	std::optional<CrateMapPlaces> places;
 	tolm::Composition composition;
 	const auto read_crate_map = [&](Mf4410Handle handle) {
 		places.emplace(models, descriptions, serNums, fwMinors, fwMajors);
 		if (nrOfChList == nullptr)
 			return static_cast<Mf4410Status>(MF4410_ERR_OUT_OF_RANGE);
-		return Mf4410GetCrateMap(handle, nrOfSlots, models, descriptions, serNums, fwMinors, fwMajors);
+		return places->read(handle, nrOfSlots);
 	};
 	const TolmHvResult result = call_with_composition(systemName, composition, read_crate_map);
 	if (result != TOLMHV_OK)

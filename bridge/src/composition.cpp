@@ -1,6 +1,6 @@
 #include "composition.h"
 
-#include <algorithm>
+#include <new>
 
 namespace tolm {
 
@@ -36,8 +36,7 @@ uint16_t Composition::channel_count(std::size_t slot) const noexcept
 
 voltaryx::MallocList<uint16_t> Composition::channel_counts(std::size_t slot_count) const noexcept
 {
-	const std::size_t entries = std::max<std::size_t>(slot_count, 1);
-	voltaryx::MallocList<uint16_t> counts(static_cast<uint16_t *>(std::malloc(entries * sizeof(uint16_t))));
+	voltaryx::MallocList<uint16_t> counts = voltaryx::AllocateList<uint16_t>(slot_count, std::nothrow);
 	if (!counts)
 		return counts;
 	for (std::size_t slot = 0; slot < slot_count; ++slot)

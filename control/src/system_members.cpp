@@ -2,9 +2,9 @@
 #include <tolmbridge.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+
+#include <voltaryx/malloc_list.h>
 
 #include "HVPowerSupply.h"
 #include "argument_rules.h"
@@ -41,7 +41,7 @@ HRESULT names_array(const std::string &system, ListCall list_call, VARIANT *pVal
 	char *block = nullptr;
 	if (list_call(system.c_str(), &count, &block) != TOLMHV_OK)
 		return E_FAIL;
-	const std::unique_ptr<char, decltype(&std::free)> owned(block, &std::free);
+	const voltaryx::MallocList<char> owned(block);
 	Variant names;
 	if (HRESULT hr = make_text_array(split_name_block(owned.get(), count), names.put()); FAILED(hr))
 		return hr;

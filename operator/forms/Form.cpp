@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QShowEvent>
 
 #include <algorithm>
 
@@ -19,15 +18,6 @@ std::vector<Form *> &loaded()
 }
 
 QPointer<Form> &lastActive()
-{
-	static QPointer<Form> form;
-	return form;
-}
-
-// The window whose first show ran Form_Activate() in place of the
-// activation that the show asked for: that activation, if it comes next,
-// has been run already.
-QPointer<Form> &shownBeforeActivation()
 {
 	static QPointer<Form> form;
 	return form;
@@ -125,6 +115,8 @@ void Form::Show()
 	show();
 	raise();
 	activateWindow();
+	// The window system may withhold the activation asked for here.
+	activateOnce();
 }
 
 void Form::showModal()
@@ -192,21 +184,9 @@ bool Form::event(QEvent *event)
 {
 	if (event->type() == QEvent::WindowActivate && lastActive() != this) {
 		lastActive() = this;
-		const bool run_at_show = shownBeforeActivation() == this;
-		shownBeforeActivation() = nullptr;
-		if (!run_at_show)
-			activate();
+		activate();
 	}
 	return QMainWindow::event(event);
-}
-
-void Form::showEvent(QShowEvent *event)
-{
-	QMainWindow::showEvent(event);
-	if (!event->spontaneous() && !activated_) {
-		activate();
-		shownBeforeActivation() = this;
-	}
 }
 
 void Form::hideEvent(QHideEvent *event)

@@ -26,14 +26,15 @@ namespace voltaryx::forms {
  * the list at once and is deleted (Qt::WA_DeleteOnClose is set, so create
  * windows with new). Hiding it keeps it loaded.
  *
- * Activation: Form_Activate() runs when the window is first shown and
- * each time the window becomes the program's active window, coming from
- * another window of the program or from none; coming back from a message
- * box or another program does not count. The first show runs it itself,
- * whether or not the window system activates the window (activation is
- * asked for, but a window manager may withhold it); the activation that the
- * show asked for, when it comes before any other window of the program is
- * activated, does not run it again.
+ * Activation: Form_Activate() runs each time the window becomes the
+ * program's active window, coming from another window of the program or
+ * from none; coming back from a message box or another program does not
+ * count. Show() asks for activation, but a window manager may withhold it
+ * or deliver it later, so the first Show() runs Form_Activate() itself when
+ * no activation has come yet; an activation that comes after it runs
+ * Form_Activate() again, which therefore only reads what the window shows.
+ * A handler that needs what activation reads and may come before any show
+ * (a timer started at load) calls activateOnce() first.
  *
  * Controls go into client(), the area below the menu bar, at positions in
  * twips (forms/Twips.h).
@@ -106,7 +107,6 @@ protected:
 	void activateOnce();
 
 	bool event(QEvent *event) override;
-	void showEvent(QShowEvent *event) override;
 	void hideEvent(QHideEvent *event) override;
 	void closeEvent(QCloseEvent *event) override;
 	void keyPressEvent(QKeyEvent *event) override;

@@ -128,7 +128,11 @@ MF4410_EXPORT Mf4410Handle Mf4410Login(const char *connType, const char *address
  * Ends a session with a LOGOUT exchange.  Only a reply with status 0 removes
  * the session (closing its link and releasing its cache); any failure or
  * refusal leaves it logged in.  Mf4410LogInOutErr() then holds the session's
- * message (or "System NOT Present" for an unknown handle).
+ * message (or "System NOT Present" for an unknown handle).  When the logout
+ * fails because the link is lost (the crate closed it, did not answer in time
+ * or cut its reply short), the session keeps only its handle and that text:
+ * its link is closed and its cache released, and every later call on the
+ * handle that needs the crate or the cache fails at once with MF4410_ERR_SEND.
  *
  * Returns 0, MF4410_ERR_NO_SYSTEM, a transport code, or the crate's status.
  */

@@ -1,5 +1,6 @@
 // What every exported shim shares: the handle check, the argument check, the
-// exception guard (lists for the caller are voltaryx::MallocList).
+// exception guard (lists for the caller are voltaryx::MallocList).  The
+// exchanges and the decoding of replies are the session's (session/).
 //
 // A shim is short:
 //
@@ -7,7 +8,7 @@
 //                                               uint32_t **members) {
 //     return mf4410::api::WithSession(h, [&](mf4410::session::Session &session) {
 //       if (mf4410::api::MissingArgument(session, count, members)) return session.status();
-//       ... one mf4410::session::Exchange, decode, hand the list over ...
+//       ... the session's operation (session/group.h), then the list handed over ...
 //     });
 //   }
 #ifndef MF4410_PROTOCOL_SRC_API_SUPPORT_H

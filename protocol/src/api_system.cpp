@@ -1,25 +1,22 @@
 // Exported system-property and command functions: look the name up in the
-// property table, refuse what the row does not allow before any traffic, then
-// make the row's exchanges.
+// property table and refuse what the row does not allow before any traffic,
+// then hand the row to the session's operation.
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
-#include <vector>
 
 #include <voltaryx/malloc_list.h>
 
 #include "api_support.h"
 #include "mf4410lib.h"
-#include "session/exchange.h"
 #include "session/session.h"
+#include "session/sys_prop.h"
 #include "wire/sys_prop.h"
 
 namespace {
 
-using mf4410::session::Exchange;
 using mf4410::session::Session;
 using mf4410::session::Status;
 using mf4410::wire::SysPropDesc;
@@ -38,12 +35,70 @@ bool IsWritable(const SysPropDesc &row) noexcept
 	return row.kind == SysPropKind::write_only || row.kind == SysPropKind::read_write;
 }
 
-// The row named `name`, or nullptr with `not_found` stored in the session.
-const SysPropDesc *FindRow(Session &session, const char *name, Status not_found) noexcept
+bool IsCommand(const SysPropDesc &row) noexcept
 {
-	const SysPropDesc *row = mf4410::wire::FindSysProp(name);
+	return row.kind == SysPropKind::command;
+}
+
+bool CanRead(const SysPropDesc &row) noexcept
+{
+	return row.available && row.decode;
+}
+
+bool CanWrite(const SysPropDesc &row) noexcept
+{
+	return row.available && row.encode;
+}
+
+bool CanRun(const SysPropDesc &row) noexcept
+{
+	return row.available && !row.steps[0].empty();
+}
+
+// What an export accepts of a row, in the order it checks: a row of that
+// name, of a fitting kind, and usable now; each refusal has its own status.
+struct RowRule {
+	Status not_found;
+	bool (*fits)(const SysPropDesc &) noexcept;
+	Status unfit;
+	bool (*usable)(const SysPropDesc &) noexcept; // null: not asked
+	Status unusable;
+};
+
+constexpr RowRule kInfoRule{Status::property_not_found, IsProperty, Status::not_a_property, nullptr, Status::ok};
+constexpr RowRule kGetRule{Status::property_not_found, IsProperty, Status::no_get, CanRead,
+                           Status::property_unavailable};
+constexpr RowRule kSetRule{Status::property_not_found, IsWritable, Status::no_set, CanWrite,
+                           Status::property_unavailable};
+constexpr RowRule kExecRule{Status::command_not_found, IsCommand, Status::not_a_command, CanRun,
+                            Status::command_unavailable};
+
+// The status with which `rule` refuses `row` (nullptr: no row of that name),
+// or ok.
+Status Refusal(const RowRule &rule, const SysPropDesc *row) noexcept
+{
 	if (!row)
-		session.set_error(not_found);
+		return rule.not_found;
+	if (!rule.fits(*row))
+		return rule.unfit;
+	if (rule.usable && !rule.usable(*row))
+		return rule.unusable;
+	return Status::ok;
+}
+
+// The row named `name` when no pointer among `name` and `others` is null and
+// `rule` accepts the row; else nullptr with the refusal stored in the session.
+template <class... Others>
+const SysPropDesc *AcceptedRow(Session &session, const RowRule &rule, const char *name,
+                               const Others *...others) noexcept
+{
+	if (mf4410::api::MissingArgument(session, name, others...))
+		return nullptr;
+	const SysPropDesc *row = mf4410::wire::FindSysProp(name);
+	if (const Status refusal = Refusal(rule, row); refusal != Status::ok) {
+		session.set_error(refusal);
+		return nullptr;
+	}
 	return row;
 }
 
@@ -116,29 +171,22 @@ extern "C" {
 MF4410_EXPORT Mf4410Status Mf4410GetSysPropList(Mf4410Handle h, uint16_t *count, char **names)
 {
 	return mf4410::api::WithSession(h, [&](Session &session) {
-		return HandOverNames(session, count, names,
-		                     [](const SysPropDesc &row) { return row.kind != SysPropKind::command; });
+		return HandOverNames(session, count, names, [](const SysPropDesc &row) { return !IsCommand(row); });
 	});
 }
 
 MF4410_EXPORT Mf4410Status Mf4410GetExecCommList(Mf4410Handle h, uint16_t *count, char **names)
 {
-	return mf4410::api::WithSession(h, [&](Session &session) {
-		return HandOverNames(session, count, names,
-		                     [](const SysPropDesc &row) { return row.kind == SysPropKind::command; });
-	});
+	return mf4410::api::WithSession(h,
+	                                [&](Session &session) { return HandOverNames(session, count, names, IsCommand); });
 }
 
 MF4410_EXPORT Mf4410Status Mf4410GetSysPropInfo(Mf4410Handle h, const char *propName, int32_t *mode, int32_t *typeCode)
 {
 	return mf4410::api::WithSession(h, [&](Session &session) {
-		if (mf4410::api::MissingArgument(session, propName, mode, typeCode))
-			return session.status();
-		const SysPropDesc *row = FindRow(session, propName, Status::property_not_found);
+		const SysPropDesc *row = AcceptedRow(session, kInfoRule, propName, mode, typeCode);
 		if (!row)
 			return session.status();
-		if (!IsProperty(*row))
-			return session.set_error(Status::not_a_property);
 		*mode = row->mode;
 		*typeCode = static_cast<int32_t>(row->type_code);
 		return session.set_ok_keep_message();
@@ -148,23 +196,13 @@ MF4410_EXPORT Mf4410Status Mf4410GetSysPropInfo(Mf4410Handle h, const char *prop
 MF4410_EXPORT Mf4410Status Mf4410GetSysProp(Mf4410Handle h, const char *propName, void *value)
 {
 	return mf4410::api::WithSession(h, [&](Session &session) {
-		if (mf4410::api::MissingArgument(session, propName, value))
-			return session.status();
-		const SysPropDesc *row = FindRow(session, propName, Status::property_not_found);
+		const SysPropDesc *row = AcceptedRow(session, kGetRule, propName, value);
 		if (!row)
 			return session.status();
-		if (!IsProperty(*row))
-			return session.set_error(Status::no_get);
-		if (!row->available || !row->decode)
-			return session.set_error(Status::property_unavailable);
-
-		Exchange get(session, row->get_command, 0);
-		if (const Mf4410Status status = get.run(); status != 0)
+		SysPropValue read;
+		if (const Mf4410Status status = mf4410::session::GetSysProp(session, *row, read); status != 0)
 			return status;
-		const std::optional<SysPropValue> decoded = row->decode(get.data_bytes());
-		if (!decoded)
-			return get.malformed();
-		StoreValue(*decoded, value);
+		StoreValue(read, value);
 		return session.status();
 	});
 }
@@ -172,46 +210,23 @@ MF4410_EXPORT Mf4410Status Mf4410GetSysProp(Mf4410Handle h, const char *propName
 MF4410_EXPORT Mf4410Status Mf4410SetSysProp(Mf4410Handle h, const char *propName, const void *value)
 {
 	return mf4410::api::WithSession(h, [&](Session &session) {
-		if (mf4410::api::MissingArgument(session, propName, value))
-			return session.status();
-		const SysPropDesc *row = FindRow(session, propName, Status::property_not_found);
+		const SysPropDesc *row = AcceptedRow(session, kSetRule, propName, value);
 		if (!row)
 			return session.status();
-		if (!IsWritable(*row))
-			return session.set_error(Status::no_set);
-		if (!row->available || !row->encode)
-			return session.set_error(Status::property_unavailable);
 		const std::optional<SysPropValue> loaded = LoadValue(*row, value);
 		if (!loaded)
 			return session.set_error(Status::out_of_range);
-
-		const std::vector<std::byte> argument = row->encode(*loaded);
-		Exchange set(session, row->set_command, argument.size());
-		set.request().bytes(argument);
-		return set.run();
+		return mf4410::session::SetSysProp(session, *row, *loaded);
 	});
 }
 
 MF4410_EXPORT Mf4410Status Mf4410ExecComm(Mf4410Handle h, const char *commName)
 {
 	return mf4410::api::WithSession(h, [&](Session &session) {
-		if (mf4410::api::MissingArgument(session, commName))
-			return session.status();
-		const SysPropDesc *row = FindRow(session, commName, Status::command_not_found);
+		const SysPropDesc *row = AcceptedRow(session, kExecRule, commName);
 		if (!row)
 			return session.status();
-		if (row->kind != SysPropKind::command)
-			return session.set_error(Status::not_a_command);
-		if (!row->available || row->steps[0].empty())
-			return session.set_error(Status::command_unavailable);
-
-		// Each step is a whole exchange; a step that fails ends the command.
-		for (const std::string_view step : row->steps) {
-			Exchange exchange(session, step, 0);
-			if (const Mf4410Status status = exchange.run(); status != 0)
-				return status;
-		}
-		return session.status();
+		return mf4410::session::ExecCommand(session, *row);
 	});
 }
 

@@ -3,6 +3,7 @@
 #include "bridge_fixture.h"
 
 #include "mf4410lib.h"
+#include "process_resources.h"
 
 #include <cstring>
 #include <functional>
@@ -195,6 +196,51 @@ INSTANTIATE_TEST_SUITE_P(
 			    c = '_';
 	    return name;
     });
+
+// Systems whose link to the crate is lost at their removal, registered and
+// removed again and again under one name, as a program does that connects
+// again after every lost link.
+struct LostLink {
+	const char *what;
+	cratesim::FaultAction logout; // what the crate does with the LOGOUT request
+	int cycles;
+};
+
+void PrintTo(const LostLink &way, std::ostream *out)
+{
+	*out << way.what;
+}
+
+class LostLinkDeinit : public BridgeTest, public ::testing::WithParamInterface<LostLink>
+{
+protected:
+	void cycle(cratesim::FaultAction logout)
+	{
+		ASSERT_EQ(TOLMHVInitSystem("crate", 0, address_.c_str(), kUser, kPassword), TOLMHV_OK);
+		crate_.add_fault(cratesim::fault_on("LOGOUT", logout));
+		EXPECT_EQ(TOLMHVDeinitSystem("crate"), TOLMHV_OK);
+		EXPECT_STREQ(TOLMHVGetError("crate"), kSystemNotPresent);
+		crate_.clear_requests(); // the crate's own record of them
+	}
+};
+
+TEST_P(LostLinkDeinit, LeavesNoSocketAndNoCacheBehind)
+{
+	const int cycles = GetParam().cycles;
+	const test_support::Growth kept =
+	    test_support::GrowthOver(cycles, test_support::RunningThreads(), [&] { cycle(GetParam().logout); });
+	EXPECT_TRUE(kept.settled);
+	EXPECT_EQ(kept.sockets, 0);
+	EXPECT_LT(kept.heap_bytes / cycles, 1024) << kept.heap_bytes << " bytes more after " << cycles << " cycles";
+}
+
+// A crate that stops answering costs the full 20 s reply time-out of each
+// logout, so that way is measured over one cycle after the first.
+INSTANTIATE_TEST_SUITE_P(Ways, LostLinkDeinit,
+                         ::testing::Values(LostLink{"crate_closes", cratesim::FaultAction::close_before_reply, 20},
+                                           LostLink{"frame_cut_short", cratesim::FaultAction::close_inside_reply, 20},
+                                           LostLink{"crate_stops_answering", cratesim::FaultAction::no_reply, 1}),
+                         [](const auto &info) { return std::string(info.param.what); });
 
 } // namespace
 } // namespace bridge_test

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "module_fixture.h"
+#include "process_resources.h"
 
 namespace tenvolt_test {
 namespace {
@@ -143,6 +144,33 @@ TEST_F(Connection, ControlsOfOneSecondShareTheirName)
 	h_.call(id::Disconnect);
 	second.call(id::Connect, {kUser, kPassword});
 	second.call(id::Disconnect);
+}
+
+// The way out of a lost link that the operator program offers: Disconnect,
+// then Connect again; as often as the network drops, without holding one
+// more socket or one more configuration cache each time.
+TEST_F(Connection, DisconnectAndConnectAfterLostLinksHoldNothingMore)
+{
+	constexpr int kCycles = 20;
+	const auto lose_link_and_reconnect = [&] {
+		// The crate closes the link at the next request, whatever it is.
+		crate_->add_fault(cratesim::fault_on("", cratesim::FaultAction::close_before_reply));
+		EXPECT_EQ(hr_of([&] { h_.get(id::SystemPropertyValue, {"ModelName"}); }), E_FAIL);
+		EXPECT_EQ(hr_of([&] { h_.call(id::Disconnect); }), S_OK);
+		EXPECT_EQ(hr_of([&] { connect(); }), S_OK);
+		crate_->clear_requests(); // the crate's own record of them
+	};
+	const int sockets = test_support::OpenClientSockets();
+	connect();
+	const test_support::Growth kept =
+	    test_support::GrowthOver(kCycles, test_support::RunningThreads(), lose_link_and_reconnect);
+	EXPECT_TRUE(kept.settled);
+	EXPECT_EQ(kept.sockets, 0);
+	EXPECT_LT(kept.heap_bytes / kCycles, 1024) << kept.heap_bytes << " bytes more after " << kCycles << " cycles";
+
+	EXPECT_EQ(to_string(h_.get(id::SystemPropertyValue, {"ModelName"})), "Mf4410");
+	h_.call(id::Disconnect);
+	EXPECT_EQ(test_support::OpenClientSockets(), sockets);
 }
 
 } // namespace

@@ -126,20 +126,37 @@ TEST(Form, FirstShowActivatesWhenTheWindowSystemDoesNot)
 	ASSERT_TRUE(QTest::qWaitForWindowActive(shown)); // the platform's activation, never delivered
 	EXPECT_EQ(shown->loads, 1);
 	EXPECT_EQ(shown->activations, 1);
-	shown->activateOnce();
+	shown->activateOnce(); // a tick or a write that needs what activation reads
+	shown->Show();
 	EXPECT_EQ(shown->activations, 1);
 
-	// A window that is loaded but not shown activates at its first need.
+	// A window that is loaded but not shown activates at its first need too.
 	auto *loaded = new CountingForm;
 	loaded->load();
 	EXPECT_EQ(loaded->activations, 0);
 	loaded->activateOnce();
 	loaded->activateOnce();
 	EXPECT_EQ(loaded->activations, 1);
-	loaded->Show(); // it has run already
-	EXPECT_EQ(loaded->activations, 1);
 	delete shown;
 	delete loaded;
+}
+
+TEST(Form, ActivationAfterAWithheldOneStillRuns)
+{
+	auto *a = new CountingForm;
+	{
+		const panel_fixture::WithheldActivation withheld;
+		a->Show();
+		ASSERT_TRUE(QTest::qWaitForWindowActive(a));
+	}
+	EXPECT_EQ(a->activations, 1);
+	QWidget elsewhere; // not a window of the program's own
+	activate(&elsewhere);
+	activate(a); // the operator clicks the window later
+	EXPECT_EQ(a->activations, 2);
+	a->activateOnce();
+	EXPECT_EQ(a->activations, 2);
+	delete a;
 }
 
 TEST(Form, ActiveControlStaysWhileAnotherWindowIsActive)

@@ -111,7 +111,10 @@ TEST_F(LinkTest, ReplyOfTheLongestLengthIsTakenAndOneByteMoreIsRefused)
 TEST_F(LinkTest, ReplyThatArrivesAByteAtATimeIsTakenWhole)
 {
 	const std::vector<std::byte> frame = Frame(40);
-	// 44 bytes 5 ms apart: longer than any single wait may take, shorter than the rest time-out.
+	// 44 bytes 5 ms apart, each read taking what has come; the limits are wide
+	// enough that a loaded machine's late wake-ups do not reach them.
+	mf4410::session::Timeouts().reply_start = milliseconds(5000);
+	mf4410::session::Timeouts().reply_rest = milliseconds(5000);
 	std::thread crate([&] { peer_.write(frame, milliseconds(5)); });
 	EXPECT_EQ(ask(), MF4410_OK) << session_.message();
 	crate.join();

@@ -31,7 +31,7 @@ TEST(CommandTable, HoldsFiftyCommandsAndAnEndRow)
 		SCOPED_TRACE(kCommandTable[i].name);
 		EXPECT_FALSE(kCommandTable[i].name.empty());
 		EXPECT_EQ(FindCommandDesc(kCommandTable[i].name), &kCommandTable[i]); // names are unique
-		EXPECT_EQ(kCommandTable[i].header_kind, i == 0 ? mf4410::wire::kNameOnly : mf4410::wire::kNameAndKey);
+		EXPECT_EQ(kCommandTable[i].header_kind, i == 0 ? HeaderKind::name_only : HeaderKind::name_and_key);
 	}
 	EXPECT_EQ(kCommandTable[0].name, "LOGIN");
 	EXPECT_EQ(kCommandTable[16].name, "GETSYSINFO");

@@ -22,17 +22,24 @@ template <class T>
 using MallocList = std::unique_ptr<T[], FreeDeleter>;
 
 // Room for `count` elements of T (at least one byte, so that an empty list is
-// a valid pointer too).  Throws std::bad_alloc when count * sizeof(T)
-// overflows or malloc fails.
+// a valid pointer too), or none when count * sizeof(T) overflows or malloc
+// fails.
+template <class T>
+MallocList<T> AllocateList(std::size_t count, std::nothrow_t) noexcept
+{
+	if (count > std::numeric_limits<std::size_t>::max() / sizeof(T))
+		return nullptr;
+	return MallocList<T>(static_cast<T *>(std::malloc(count == 0 ? 1 : count * sizeof(T))));
+}
+
+// The same, throwing std::bad_alloc where the other gives none.
 template <class T>
 MallocList<T> AllocateList(std::size_t count)
 {
-	if (count > std::numeric_limits<std::size_t>::max() / sizeof(T))
+	MallocList<T> list = AllocateList<T>(count, std::nothrow);
+	if (!list)
 		throw std::bad_alloc();
-	void *block = std::malloc(count == 0 ? 1 : count * sizeof(T));
-	if (!block)
-		throw std::bad_alloc();
-	return MallocList<T>(static_cast<T *>(block));
+	return list;
 }
 
 } // namespace voltaryx

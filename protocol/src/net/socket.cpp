@@ -121,6 +121,8 @@ IoResult Socket::connect(std::string_view address, std::uint16_t port, std::chro
 
 IoResult Socket::send_all(std::span<const std::byte> bytes, const Deadline &deadline) noexcept
 {
+	if (!is_open())
+		return Failed(ENOTCONN);
 	while (!bytes.empty()) {
 		// Without waiting: a peer that stops reading fills the buffers, and
 		// then only poll() can bound the wait for room.

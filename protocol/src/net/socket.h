@@ -34,6 +34,7 @@ public:
 
 	bool is_open() const noexcept { return fd_ >= 0; }
 
+	// A closed socket sends nothing and fails with ENOTCONN.
 	IoResult send_all(std::span<const std::byte> bytes, const Deadline &deadline) noexcept override;
 	IoResult wait_readable(const Deadline &deadline) noexcept override;
 	IoResult receive_some(std::span<std::byte> into, std::size_t &received) noexcept override;

@@ -69,6 +69,21 @@ private:
 	bool answered_ = false;
 };
 
+// Runs `exchange` and decodes its data part with `decode` (data bytes to an
+// optional value); 3 "Malformed reply from server" when it gives nothing.
+// `use` gets what was decoded while the reply it may point into is still
+// there, and gives the status of the call.
+template <class Decode, class Use>
+Mf4410Status RunAndDecode(Exchange &exchange, Decode decode, Use use)
+{
+	if (const Mf4410Status status = exchange.run(); status != 0)
+		return status;
+	auto decoded = decode(exchange.data_bytes());
+	if (!decoded)
+		return exchange.malformed();
+	return use(*decoded);
+}
+
 } // namespace mf4410::session
 
 #endif // MF4410_PROTOCOL_SRC_SESSION_EXCHANGE_H

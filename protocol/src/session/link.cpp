@@ -5,6 +5,7 @@
 #include <new>
 
 #include "wire/command_table.h"
+#include "wire/reader.h"
 
 namespace mf4410::session {
 
@@ -57,12 +58,6 @@ net::IoResult ReceiveUntil(net::Stream &stream, net::ReceiveBuffer &buffer, std:
 	return net::IoResult::success();
 }
 
-std::uint32_t FrameLength(std::span<const std::byte> bytes) noexcept
-{
-	return std::to_integer<std::uint32_t>(bytes[0]) << 24 | std::to_integer<std::uint32_t>(bytes[1]) << 16 |
-	       std::to_integer<std::uint32_t>(bytes[2]) << 8 | std::to_integer<std::uint32_t>(bytes[3]);
-}
-
 // Reads one whole frame: waits for its start until `start_deadline` (unless
 // it has begun to arrive already), then gives the rest the reply-rest time-out.
 Outcome ReceiveFrame(Session &session, net::Stream &stream, const net::Deadline &start_deadline,
@@ -77,7 +72,7 @@ Outcome ReceiveFrame(Session &session, net::Stream &stream, const net::Deadline 
 		const net::Deadline rest_deadline = net::Deadline::after(Timeouts().reply_rest);
 		if (net::IoResult got = ReceiveUntil(stream, buffer, kLengthBytes, rest_deadline, true); !got.ok())
 			return ReceiveFailed(session, got);
-		const std::uint32_t length = FrameLength(buffer.pending());
+		const std::uint32_t length = wire::Reader(buffer.pending()).u32();
 		if (length > kMaxReplyBytes)
 			return {session.set_error(Status::no_memory), false};
 		const std::size_t frame_bytes = kLengthBytes + length;

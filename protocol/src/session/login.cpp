@@ -11,6 +11,18 @@ namespace mf4410::session {
 
 namespace {
 
+// After a logout that failed with the link out of step (the crate closed,
+// stopped answering or cut its reply short) the session stays for its handle,
+// status and message, but no exchange can use its link again, and the wrapper,
+// which forgets the name of such a system, never names it again.  Its socket,
+// the bytes it had buffered and its cache go.
+void ReleaseLostLink(Session &session) noexcept
+{
+	CloseLink(session);
+	session.received = net::ReceiveBuffer();
+	session.cache.reset();
+}
+
 // Connect, LOGIN, GETSYSINFO; returns the status of the first step that failed.
 Mf4410Status OpenSession(Session &session, std::string_view connection_type, std::string_view address,
                          std::string_view user_name, std::string_view password)
@@ -91,6 +103,8 @@ Mf4410Status Logout(Mf4410Handle handle) noexcept
 	if (status == 0) {
 		CloseLink(session);
 		RemoveSession(index);
+	} else if (session.link_out_of_step) {
+		ReleaseLostLink(session);
 	}
 	return status;
 }

@@ -15,6 +15,10 @@ Mf4410Handle Login(std::string_view connection_type, std::string_view address, s
                    std::string_view password) noexcept;
 
 // Sends LOGOUT; removes the session only when the crate answers with status 0.
+// A crate's refusal keeps the session as it was.  A logout that fails with the
+// link lost keeps only the session's handle, status and message: its link is
+// closed and its cache released, so that every later call on it that needs
+// the crate or the cache fails at once with 2 and the text of ENOTCONN.
 Mf4410Status Logout(Mf4410Handle handle) noexcept;
 
 } // namespace mf4410::session

@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -46,8 +47,13 @@ Mf4410Status Session::set_ok_keep_message() noexcept
 
 const wire::SysInfo *Session::require_cache() noexcept
 {
-	if (!cache)
-		set_error(ToC(Status::no_memory), kTextNoMemoryForCache);
+	if (!cache) {
+		// Released with the link that a failed logout lost: as a send on it fails.
+		if (link_out_of_step && !socket.is_open())
+			set_os_error(Status::send_failed, ENOTCONN);
+		else
+			set_error(ToC(Status::no_memory), kTextNoMemoryForCache);
+	}
 	return cache.get();
 }
 

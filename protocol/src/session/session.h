@@ -28,7 +28,7 @@ public:
 	std::uint32_t session_key = 0; // host order
 	net::Socket socket;
 	net::ReceiveBuffer received;          // of the socket, not yet taken as a frame
-	std::unique_ptr<wire::SysInfo> cache; // none before login and after a failed allocation
+	std::unique_ptr<wire::SysInfo> cache; // none before login, after a failed allocation, and once the link is lost
 	std::int32_t data_offset = 0;         // of the last reply
 	// True while a reply is owed after a time-out, or a reply was left partly
 	// read, or a request partly sent: the next exchange then drops what is
@@ -51,7 +51,8 @@ public:
 	const char *message() const noexcept { return message_.data(); }
 
 	// The configuration cache; when the session has lost it, sets status 9
-	// "User Memory not sufficient:Please MAKE LOGOUT" and returns nullptr.
+	// "User Memory not sufficient:Please MAKE LOGOUT" and returns nullptr, or,
+	// when it went with a lost link (Logout), 2 with the text of ENOTCONN.
 	const wire::SysInfo *require_cache() noexcept;
 
 private:

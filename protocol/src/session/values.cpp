@@ -12,20 +12,6 @@ namespace mf4410::session {
 
 namespace {
 
-// Runs `exchange` and decodes its data part with `decode`; 3 "Malformed reply
-// from server" when it cannot.  `use` gets what was decoded while the reply
-// it may point into is still there.
-template <class Decode, class Use>
-Mf4410Status RunAndDecode(Exchange &exchange, Decode decode, Use use)
-{
-	if (const Mf4410Status status = exchange.run(); status != 0)
-		return status;
-	auto decoded = decode(exchange.data_bytes());
-	if (!decoded)
-		return exchange.malformed();
-	return use(*decoded);
-}
-
 // Runs a GETCHPARAM or GETBDPARAM exchange for `n` values and writes them as
 // cells.  `resolver(cache)` gives the lookup of entry i's descriptor, or
 // nothing (11 before any cell is written) when the cache lacks what all of

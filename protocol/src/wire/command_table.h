@@ -13,14 +13,17 @@
 
 namespace mf4410::wire {
 
-// Values of CommandDesc::header_kind.
-inline constexpr std::int32_t kNameOnly = 1;   // the header is the name only (LOGIN)
-inline constexpr std::int32_t kNameAndKey = 2; // the name, ":" and the session key
+// What a request header holds behind the command name (the values are the
+// wire table's).
+enum class HeaderKind : std::int32_t {
+	name_only = 1,    // nothing: LOGIN
+	name_and_key = 2, // ":" and the session key
+};
 
 // One row of the command table.
 struct CommandDesc {
 	std::string_view name;
-	std::int32_t header_kind; // kNameOnly or kNameAndKey
+	HeaderKind header_kind;
 	// Above 0: the header ends with ":" (GETSYSINFO counts 1 but sends nothing).
 	std::int32_t argument_count;
 	// Fields before the data part of a reply; informational only.
