@@ -6,7 +6,7 @@
 // The crate is the built-in emulated crate (its R4311 in slot 1) on the first
 // free address of 127.0.25.0/24.
 //
-//   build/bin/bench_graph [--benchmark_min_time=2]
+//   build/bin/bench_graph [--benchmark_min_time=2] [--screenshot=FILE.png]
 #include "forms/PowerSupply.h"
 #include "plots/Lib.h"
 #include "plots/frmR4311Graph.h"
@@ -26,10 +26,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "quiet_raise.h"
 #include "side_by_side.h"
 
 namespace {
@@ -126,18 +130,47 @@ void waitForPaint(const PaintCounter &counter)
 // its history, and a tick meets 300 points per plot on average.
 constexpr int kHistoryPoints = static_cast<int>(voltaryx::widgets::StripChart::kHistory.count());
 
-void refillHistory(voltaryx::widgets::StripChart &chart, const PaintCounter &counter)
+// With `moving`, the points held wander by a few tenths of a volt around
+// 500 V as a live crate's readings do; else they all read 500 V.
+void refillHistory(voltaryx::widgets::StripChart &chart, const PaintCounter &counter, bool moving, std::mt19937 &random)
 {
 	chart.clearData();
-	const std::vector<double> values(kPlots, 500.0);
+	std::uniform_real_distribution<double> noise(-0.4, 0.4);
+	std::vector<double> values(kPlots, 500.0);
 	const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-	for (int i = kHistoryPoints / 2; i > 0; --i)
+	for (int i = kHistoryPoints / 2; i > 0; --i) {
+		for (double &value : values)
+			value = moving ? 500.0 + noise(random) : 500.0;
 		chart.chart(values, now - 2.0 * i);
+	}
 	waitForPaint(counter);
 }
 
+// Moves the crate's VMon of every channel of the macro channel by a few raw
+// steps off `start`.
+void moveReadings(std::mt19937 &random, const std::vector<std::uint32_t> &start)
+{
+	std::uniform_int_distribution<std::uint32_t> step(0, 8);
+	world->crate.edit([&](cratesim::Crate &model) {
+		for (int i = 0; i < kPlots; ++i) {
+			if (cratesim::Param *vmon = model.slots[kSlot]->channels[channelOf(i)].params.find("VMon"))
+				vmon->value = start[static_cast<std::size_t>(i)] + step(random);
+		}
+	});
+}
+
+// Argument `moving`: 0 the crate's readings stay as they are and the chart
+// draws flat lines; 1 they wander as a live crate's do, and so do the points
+// held, so that each auto-scaled plot is a noisy line across the chart.
 void GraphTick(benchmark::State &state)
 {
+	const bool moving = state.range(0) != 0;
+	std::mt19937 random(4311);
+	std::vector<std::uint32_t> start;
+	world->crate.edit([&](cratesim::Crate &model) {
+		for (int i = 0; i < kPlots; ++i)
+			start.push_back(model.slots[kSlot]->channels[channelOf(i)].params.find("VMon")->value);
+	});
 	auto *graph = new frmR4311Graph(world->h);
 	graph->setCaption(QStringLiteral("R4311 - VMon - Macro Channel 1 - Slot 1"));
 	graph->setTag(voltaryx::plots::Lib::MakeGraphTag(kSlot, kMacroChannel, kVMon));
@@ -151,22 +184,33 @@ void GraphTick(benchmark::State &state)
 	PaintCounter counter;
 	QWidget *canvas = graph->Grafico->findChild<QWidget *>();
 	canvas->installEventFilter(&counter);
-	refillHistory(*graph->Grafico, counter);
+	refillHistory(*graph->Grafico, counter, moving, random);
 	world->crate.clear_requests();
 	const int paints_before = counter.paints;
 	int refill_paints = 0;
 	std::int64_t ticks = 0;
 	for (auto _ : state) {
+		if (moving) {
+			state.PauseTiming();
+			moveReadings(random, start);
+			state.ResumeTiming();
+		}
 		graph->Timer1_Timer();
 		waitForPaint(counter);
 		if (++ticks % kHistoryPoints == 0) {
 			state.PauseTiming();
 			const int painted = counter.paints;
-			refillHistory(*graph->Grafico, counter);
+			refillHistory(*graph->Grafico, counter, moving, random);
 			refill_paints += counter.paints - painted;
 			state.ResumeTiming();
 		}
 	}
+	if (moving)
+		world->crate.edit([&](cratesim::Crate &model) {
+			for (int i = 0; i < kPlots; ++i)
+				model.slots[kSlot]->channels[channelOf(i)].params.find("VMon")->value =
+				    start[static_cast<std::size_t>(i)];
+		});
 	const double per_tick = ticks ? 1.0 / static_cast<double>(ticks) : 0.0;
 	state.counters["calls"] = 2 * kPlots;
 	state.counters["requests"] = static_cast<double>(world->crate.requests().size()) * per_tick;
@@ -175,17 +219,40 @@ void GraphTick(benchmark::State &state)
 	delete graph;
 }
 
+// A picture of the window with a full history of wandering readings, the
+// same on every run (the same seed), so that two builds can be compared.
+void saveScreenshot(const QString &path)
+{
+	auto *graph = new frmR4311Graph(world->h);
+	graph->setCaption(QStringLiteral("R4311 - VMon - Macro Channel 1 - Slot 1"));
+	graph->setTag(voltaryx::plots::Lib::MakeGraphTag(kSlot, kMacroChannel, kVMon));
+	graph->Show();
+	if (QTest::qWaitForWindowExposed(graph)) {
+		graph->Timer1.stop();
+		PaintCounter counter;
+		QWidget *canvas = graph->Grafico->findChild<QWidget *>();
+		canvas->installEventFilter(&counter);
+		graph->Grafico->clearData();
+		std::mt19937 random(2527);
+		std::uniform_real_distribution<double> noise(-0.4, 0.4);
+		std::vector<double> values(kPlots);
+		const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+		for (int t = kHistoryPoints; t > 0; --t) {
+			for (int i = 0; i < kPlots; ++i)
+				values[static_cast<std::size_t>(i)] = 500.0 + 1.0 * i + noise(random);
+			graph->Grafico->chart(values, now - t);
+		}
+		waitForPaint(counter);
+		graph->grab().save(path);
+		std::printf("picture of the window with %d points a plot: %s\n", kHistoryPoints, qPrintable(path));
+		canvas->removeEventFilter(&counter);
+	}
+	delete graph;
+}
+
 BENCHMARK(SevenValueReads)->UseRealTime();
 BENCHMARK(FourteenCalls)->UseRealTime();
-BENCHMARK(GraphTick)->UseRealTime();
-
-// The offscreen platform says at every Show() that it cannot raise a window.
-void dropRaiseWarning(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-	if (text == QLatin1String("This plugin does not support raise()"))
-		return;
-	std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-}
+BENCHMARK(GraphTick)->ArgName("moving")->Arg(0)->Arg(1)->UseRealTime();
 
 } // namespace
 
@@ -193,7 +260,17 @@ int main(int argc, char **argv)
 {
 	bench::PinToOneCpu(argc, argv);
 	qputenv("QT_QPA_PLATFORM", "offscreen");
-	qInstallMessageHandler(dropRaiseWarning);
+	qInstallMessageHandler(bench::DropRaiseWarning);
+	QString screenshot;
+	for (int i = 1; i < argc; ++i) {
+		if (std::strncmp(argv[i], "--screenshot=", 13) == 0) {
+			screenshot = QString::fromLocal8Bit(argv[i] + 13);
+			for (int j = i; j < argc; ++j)
+				argv[j] = argv[j + 1];
+			--argc;
+			break;
+		}
+	}
 	QApplication app(argc, argv);
 	try {
 		World shared;
@@ -203,13 +280,19 @@ int main(int argc, char **argv)
 			return 1;
 		std::printf("crate %s, slot %d, \"VMon\" of macro channel %d (channels 7 to 13)\n",
 		            shared.crate.address().c_str(), kSlot, kMacroChannel);
-		reporter.print_ratio("graph tick / seven value reads", "GraphTick", "SevenValueReads");
+		for (const char *readings : {"moving:0", "moving:1"}) {
+			const std::string tick = std::string("GraphTick/") + readings;
+			std::printf("readings %s\n", readings);
+			reporter.print_ratio("  graph tick / seven value reads", tick, "SevenValueReads");
+			reporter.print_ratio("  graph tick / its 14 calls", tick, "FourteenCalls");
+			const double seconds = reporter.seconds_per_iteration(tick);
+			if (seconds > 0)
+				std::printf("%-44s %10.3f ms / %7.0f ms = %8.4f of the tick\n", "  graph tick / 1 s tick",
+				            seconds * 1e3, kTickSeconds * 1e3, seconds / kTickSeconds);
+		}
 		reporter.print_ratio("tick's 14 calls / seven value reads", "FourteenCalls", "SevenValueReads");
-		reporter.print_ratio("graph tick / its 14 calls", "GraphTick", "FourteenCalls");
-		const double tick = reporter.seconds_per_iteration("GraphTick");
-		if (tick > 0)
-			std::printf("%-44s %10.3f ms / %7.0f ms = %8.4f of the tick\n", "graph tick / 1 s tick", tick * 1e3,
-			            kTickSeconds * 1e3, tick / kTickSeconds);
+		if (!screenshot.isEmpty())
+			saveScreenshot(screenshot);
 		world = nullptr;
 	} catch (const std::exception &failure) {
 		std::fprintf(stderr, "bench_graph: %s\n", failure.what());

@@ -17,12 +17,18 @@ void SideBySide::ReportRuns(const std::vector<Run> &runs)
 		if (run.error_occurred)
 			continue;
 		const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-		const std::string &name = run.run_name.function_name;
-		// With repetitions the median stands for the benchmark; else its first run.
-		if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-			seconds_[name] = seconds;
-		else if (run.run_type == Run::RT_Iteration && run.iterations != 0)
-			seconds_.try_emplace(name, seconds);
+		// Under its function's name (the last of its arguments' runs) and, with
+		// arguments, also as "name/arg:value".
+		std::vector<std::string> names{run.run_name.function_name};
+		if (!run.run_name.args.empty())
+			names.push_back(run.run_name.function_name + "/" + run.run_name.args);
+		for (const std::string &name : names) {
+			// With repetitions the median stands for the benchmark; else its first run.
+			if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+				seconds_[name] = seconds;
+			else if (run.run_type == Run::RT_Iteration && run.iterations != 0)
+				seconds_.try_emplace(name, seconds);
+		}
 	}
 }
 

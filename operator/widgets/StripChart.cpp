@@ -279,6 +279,15 @@ StripChart::StripChart(QWidget *parent) : QWidget(parent), plot_(new QCustomPlot
 	layout->setContentsMargins(0, 0, 0, 0);
 	layout->addWidget(plot_);
 
+	// Each plot's line is drawn as separate antialiased segments rather than
+	// one stroked polyline: the raster engine draws a segment directly, while
+	// a polyline of wide antialiased pen goes through the generic stroker and
+	// a fill of its outline, whose cost grows with the area the outline
+	// covers. A history of noisy readings, auto-scaled to the axis, zigzags
+	// across the whole height, and drawing it that way took most of the
+	// program's time. At this pen width the segments' missing joins do not show.
+	plot_->setPlottingHint(QCP::phFastPolylines, true);
+
 	QCPAxisRect *rect = plot_->axisRect();
 	rect->removeAxis(plot_->xAxis2);
 	rect->removeAxis(plot_->yAxis2);

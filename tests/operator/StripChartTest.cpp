@@ -1,8 +1,12 @@
 #include "widgets/StripChart.h"
 #include "widgets/TimeAxis.h"
 
+#include <QImage>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -149,6 +153,48 @@ TEST_F(StripChartTest, AutoScaleFitsEachYAxisToItsOwnPlots)
 	chartAt(3.0, {300.0, 5.0});
 	EXPECT_DOUBLE_EQ(amps->maximum(), 1.0);
 	EXPECT_GT(volts->maximum(), 300.0);
+}
+
+// A full history of readings that jump between two values, auto-scaled to
+// the axis, zigzags across the plot's height: it must still come out as one
+// unbroken line in the plot's colour from the oldest point to the newest.
+TEST_F(StripChartTest, AZigzaggingFullHistoryDrawsAnUnbrokenLine)
+{
+	const QColor red(255, 0, 0);
+	chart.resize(500, 300);
+	chart.addPlot()->setLineColor(red);
+	const int span = static_cast<int>(StripChart::kHistory.count());
+	for (int t = 0; t < span; ++t)
+		chartAt(1e9 + t, {t % 2 == 0 ? 1.0 : 2.0});
+	chart.show();
+	QTest::qWait(50); // the queued replot
+	const QImage picture = chart.grab().toImage();
+
+	const auto isLine = [&](int x, int y) {
+		const QColor pixel = picture.pixelColor(x, y);
+		return pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100;
+	};
+	int left = picture.width();
+	int right = -1;
+	int top = picture.height();
+	int bottom = -1;
+	std::vector<bool> column(static_cast<std::size_t>(picture.width()), false);
+	for (int x = 0; x < picture.width(); ++x) {
+		for (int y = 0; y < picture.height(); ++y) {
+			if (!isLine(x, y))
+				continue;
+			column[static_cast<std::size_t>(x)] = true;
+			left = std::min(left, x);
+			right = std::max(right, x);
+			top = std::min(top, y);
+			bottom = std::max(bottom, y);
+		}
+	}
+	ASSERT_GE(right, 0) << "no pixel of the line's colour";
+	EXPECT_GT(right - left, picture.width() * 3 / 5) << "the line spans the time axis";
+	EXPECT_GT(bottom - top, picture.height() / 2) << "the line spans the auto-scaled range";
+	const auto gap = std::find(column.begin() + left, column.begin() + right, false);
+	EXPECT_EQ(gap, column.begin() + right) << "a gap in the line at x = " << (gap - column.begin());
 }
 
 // Five minutes of history, labels 48 pixels wide and 12 apart: the finest
