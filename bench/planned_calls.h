@@ -17,16 +17,16 @@ inline void RunPlannedCall(const voltaryx::forms::PowerSupply &h, std::int16_t s
                            const voltaryx::panels::PlannedCall &call)
 {
 	using Member = voltaryx::panels::PlannedCall::Member;
-	switch (call.member) {
-	case Member::GetCrateMap: benchmark::DoNotOptimize(h.GetCrateMap({.NrOfChArray = true, .ModelArray = true})); break;
-	case Member::ChannelName: benchmark::DoNotOptimize(h.ChannelName(slot, *call.channel)); break;
-	case Member::ParameterProperty:
-		benchmark::DoNotOptimize(h.ParameterProperty<std::int16_t>(slot, call.parameter, call.property, call.channel));
-		break;
-	case Member::ParameterValue:
-		benchmark::DoNotOptimize(h.ParameterValue<float>(slot, call.parameter, call.channel));
-		break;
+	using voltaryx::panels::ReadAs;
+	if (call.member == Member::GetCrateMap) {
+		benchmark::DoNotOptimize(h.GetCrateMap({.NrOfChArray = true, .ModelArray = true}));
+		return;
 	}
+	// The panels' own way of making a call; every value read as a number.
+	const ReadAs as = call.member == Member::ChannelName         ? ReadAs::Text
+	                  : call.member == Member::ParameterProperty ? ReadAs::Short
+	                                                             : ReadAs::Single;
+	benchmark::DoNotOptimize(voltaryx::panels::runRead(h, slot, {call, as}));
 }
 
 // Makes every call of `plan` in its order; returns how many.

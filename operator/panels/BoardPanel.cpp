@@ -3,61 +3,30 @@
 #include "forms/Failure.h"
 #include "forms/MsgBox.h"
 #include "forms/Twips.h"
+#include "panels/FieldBehaviour.h"
 #include "panels/FieldRules.h"
-#include "plots/Lib.h"
-#include "widgets/LampSwitch.h"
-#include "widgets/NumericField.h"
 #include "widgets/OleColor.h"
 #include "widgets/SlideGauge.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 
 namespace voltaryx::panels {
 namespace {
 
-using widgets::LampSwitch;
-using widgets::NumericField;
-
 QString text(const char *utf8)
 {
 	return utf8 ? QString::fromUtf8(utf8) : QString();
 }
-
-const QString kExp = QStringLiteral("Exp");
-// Set on a name box once a refresh has filled it.
-constexpr char kShowsChannelName[] = "voltaryx_shows_channel_name";
 
 void setBackColour(QWidget *widget, widgets::OleColor back)
 {
 	QPalette colours = widget->palette();
 	colours.setColor(QPalette::Window, widgets::toQColor(back, colours));
 	widget->setPalette(colours);
-}
-
-void setColours(QWidget *widget, widgets::OleColor back, widgets::OleColor fore)
-{
-	QPalette colours = widget->palette();
-	const QColor window = widgets::toQColor(back, colours);
-	const QColor text = widgets::toQColor(fore, colours);
-	if (colours.color(QPalette::Window) == window && colours.color(QPalette::WindowText) == text)
-		return; // no repaint for the same colours
-	colours.setColor(QPalette::Window, window);
-	colours.setColor(QPalette::WindowText, text);
-	widget->setPalette(colours);
-}
-
-QLabel *makeStatusLabel(QWidget *parent)
-{
-	auto *label = new QLabel(parent);
-	label->setAlignment(Qt::AlignCenter);
-	label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-	label->setAutoFillBackground(true);
-	return label;
 }
 
 } // namespace
@@ -107,7 +76,7 @@ BoardPanel::BoardPanel(forms::PowerSupply &h, const PanelSpec &spec, QWidget *pa
 	buildBoardFields();
 	buildHeadings();
 	buildTabStrip();
-	ChMon.setInterval(1000);
+	ChMon.setInterval(kRefreshInterval);
 	connect(&ChMon, &QTimer::timeout, this, &BoardPanel::ChMon_Timer);
 }
 
@@ -129,7 +98,7 @@ void BoardPanel::buildFrames()
 {
 	frames_[QString()] = client();
 	for (const FrameSpec &spec : spec_.frames) {
-		QWidget *parent = frame(spec.parent);
+		QWidget *parent = frameOf(spec.parent);
 		QWidget *container = spec.caption ? new QGroupBox(text(spec.caption), parent) : new QWidget(parent);
 		container->setObjectName(text(spec.name));
 		container->setGeometry(forms::twipsRect(spec.left, spec.top, spec.width, spec.height));
@@ -158,91 +127,20 @@ QWidget *BoardPanel::makeElement(std::size_t at, int element)
 	const FrameSpec *place = frameSpec(run->frame);
 	const int first_row_top = place ? place->firstRowTop : spec_.firstRowTop;
 	const int channel = element + run->elementOffset;
-	QWidget *parent = frame(run->frame);
-	QWidget *control = nullptr;
-	switch (run->field) {
-	case FieldClass::Name: {
-		auto *box = new QLineEdit(QStringLiteral("Text1"), parent);
-		box->setCursorPosition(0);
-		control = box;
-		break;
-	}
-	case FieldClass::Switch: {
-		auto *button = new LampSwitch(LampSwitch::Kind::Switch, parent);
-		button->setTexts(text(run->onText), text(run->offText));
-		button->setIndex(element);
-		control = button;
-		break;
-	}
-	case FieldClass::PrefixedSet:
-	case FieldClass::PlainNumber:
-	case FieldClass::Monitored: {
-		const auto mode =
-		    run->field == FieldClass::Monitored ? NumericField::Mode::Indicator : NumericField::Mode::Editable;
-		auto *field = new NumericField(mode, parent);
-		field->setFormat(text(run->format));
-		field->setIndex(element);
-		control = field;
-		break;
-	}
-	case FieldClass::Status: control = makeStatusLabel(parent); break;
-	}
+	QWidget *control = column.behaviour().make(*run, element, frameOf(run->frame));
 	control->setObjectName(column.control());
 	control->setGeometry(forms::twipsRect(run->left, first_row_top + kRowPitch * (channel - run->firstChannel),
 	                                      run->width, run->height));
-	connectWrite(at, element, control);
+	column.behaviour().connectEdits(control, element, column, *this);
 	return control;
-}
-
-void BoardPanel::connectWrite(std::size_t at, int element, QWidget *control)
-{
-	switch (columns_[at].field()) {
-	case FieldClass::Name:
-		setValidateHandler(control, [this, at, element] { writeName(columns_[at], element); });
-		break;
-	case FieldClass::Switch:
-		connect(static_cast<LampSwitch *>(control), &LampSwitch::ValueChange, this,
-		        [this, at](int Index, bool Value) { writeSwitch(columns_[at], Index, Value); });
-		break;
-	case FieldClass::PrefixedSet:
-	case FieldClass::PlainNumber:
-		connect(static_cast<NumericField *>(control), &NumericField::ValueChange, this,
-		        [this, at](int Index, double Value) { writeNumber(columns_[at], Index, Value); });
-		break;
-	case FieldClass::Monitored:
-	case FieldClass::Status: break;
-	}
 }
 
 void BoardPanel::buildBoardFields()
 {
 	for (const BoardFieldSpec &spec : spec_.boardFields) {
-		QWidget *parent = frame(spec.frame);
-		QWidget *control = nullptr;
-		switch (spec.kind) {
-		case BoardFieldKind::Value: {
-			auto *field = new NumericField(NumericField::Mode::Indicator, parent);
-			field->setFormat(text(spec.format));
-			control = field;
-			break;
-		}
-		case BoardFieldKind::StatusText: {
-			auto *label = new QLabel(parent);
-			label->setAlignment(Qt::AlignCenter);
-			label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-			control = label;
-			break;
-		}
-		case BoardFieldKind::Slide: {
-			const auto orientation = spec.height > spec.width ? Qt::Vertical : Qt::Horizontal;
-			auto *slide = new widgets::SlideGauge(orientation, parent);
-			slide->setCaption(text(spec.caption));
-			control = slide;
-			if (text(spec.control) == QStringLiteral("Temp"))
-				Temp = slide;
-			break;
-		}
-		}
+		QWidget *control = behaviourOf(spec.kind).make(spec, frameOf(spec.frame));
+		if (spec.kind == BoardFieldKind::Slide && text(spec.control) == QStringLiteral("Temp"))
+			Temp = static_cast<widgets::SlideGauge *>(control);
 		control->setObjectName(text(spec.control));
 		control->setGeometry(forms::twipsRect(spec.left, spec.top, spec.width, spec.height));
 		board_fields_.push_back(control);
@@ -263,14 +161,14 @@ void BoardPanel::buildHeadings()
 			continue;
 		const FrameSpec *place = frameSpec(run.frame);
 		const int top = place ? place->headingTop : spec_.headingTop;
-		add(run.heading, run.headingText, frame(run.frame), forms::twipsRect(run.left, top, run.width, kHeadingHeight),
-		    run.headingClickable);
+		add(run.heading, run.headingText, frameOf(run.frame),
+		    forms::twipsRect(run.left, top, run.width, kHeadingHeight), run.headingClickable);
 	}
 	for (const HeadingSpec &spec : spec_.headings)
-		add(spec.name, spec.text, frame(spec.frame), forms::twipsRect(spec.left, spec.top, spec.width, spec.height),
+		add(spec.name, spec.text, frameOf(spec.frame), forms::twipsRect(spec.left, spec.top, spec.width, spec.height),
 		    false);
 	for (const ShapeSpec &spec : spec_.shapes) {
-		auto *shape = new QFrame(frame(spec.frame));
+		auto *shape = new QFrame(frameOf(spec.frame));
 		shape->setObjectName(text(spec.name));
 		shape->setFrameStyle(QFrame::Box | QFrame::Plain);
 		shape->setGeometry(forms::twipsRect(spec.left, spec.top, spec.width, spec.height));
@@ -326,16 +224,30 @@ const FrameSpec *BoardPanel::frameSpec(const char *name) const
 	return nullptr; // the client area
 }
 
-QWidget *BoardPanel::frame(const char *name) const
+QWidget *BoardPanel::frameOf(const char *name) const
 {
 	const auto found = frames_.find(text(name));
 	return found == frames_.end() ? nullptr : found->second;
 }
 
-HeadingLabel *BoardPanel::heading(const char *name) const
+QWidget *BoardPanel::frame(const char *name)
+{
+	QWidget *found = frameOf(name);
+	named_.push_back({text(name), NamedControl::Kind::Frame, found ? 1u : 0u});
+	return found;
+}
+
+HeadingLabel *BoardPanel::heading(const char *name)
 {
 	const auto found = headings_.find(text(name));
-	return found == headings_.end() ? nullptr : found->second;
+	HeadingLabel *label = found == headings_.end() ? nullptr : found->second;
+	named_.push_back({text(name), NamedControl::Kind::Heading, label ? 1u : 0u});
+	return label;
+}
+
+void BoardPanel::noteName(const char *name, NamedControl::Kind kind, std::size_t typed)
+{
+	named_.push_back({text(name), kind, typed});
 }
 
 // ---- life ----
@@ -400,64 +312,20 @@ void BoardPanel::ChMon_Timer()
 
 void BoardPanel::refreshBoardField(const BoardFieldSpec &field, QWidget *control)
 {
-	const QString parameter = text(field.parameter);
-	switch (field.kind) {
-	case BoardFieldKind::Value:
-		static_cast<NumericField *>(control)->setValue(h.ParameterValue<float>(PanelSlot, parameter));
-		break;
-	case BoardFieldKind::StatusText:
-		static_cast<QLabel *>(control)->setText(
-		    plots::Lib::BdStatusText(h.ParameterValue<std::int32_t>(PanelSlot, parameter)));
-		break;
-	case BoardFieldKind::Slide:
-		static_cast<widgets::SlideGauge *>(control)->setValue(h.ParameterValue<float>(PanelSlot, parameter));
-		break;
-	}
+	const BoardFieldBehaviour &behaviour = behaviourOf(field.kind);
+	behaviour.show(control, runRead(h, PanelSlot, behaviour.read(text(field.parameter))));
 }
 
 void BoardPanel::refreshField(const ChannelColumn &column, int element, std::int16_t ch)
 {
 	QWidget *control = column.elements[static_cast<std::size_t>(element)];
-	const FieldClass field = column.field();
-	if (isGuarded(field) && !ForceRefresh && isActiveControl(control))
+	const FieldBehaviour &field = column.behaviour();
+	if (field.guarded() && !ForceRefresh && isActiveControl(control))
 		return;
-	const QString &parameter = column.parameter();
-	switch (field) {
-	case FieldClass::Name: {
-		auto *box = static_cast<QLineEdit *>(control);
-		const QString name = h.ChannelName(PanelSlot, ch);
-		if (name != box->text() || box->isModified())
-			box->setText(name);
-		box->setProperty(kShowsChannelName, true);
-		break;
-	}
-	case FieldClass::Switch:
-		static_cast<LampSwitch *>(control)->setValue(h.ParameterValue<std::int32_t>(PanelSlot, parameter, ch) != 0);
-		break;
-	case FieldClass::PrefixedSet: {
-		auto *number = static_cast<NumericField *>(control);
-		const auto exponent = h.ParameterProperty<std::int16_t>(PanelSlot, parameter, kExp, ch);
-		number->setFormat(prefixedFormat(exponent, column.unit()));
-		number->setValue(h.ParameterValue<float>(PanelSlot, parameter, ch));
-		break;
-	}
-	case FieldClass::PlainNumber:
-		static_cast<NumericField *>(control)->setValue(h.ParameterValue<float>(PanelSlot, parameter, ch));
-		break;
-	case FieldClass::Monitored: {
-		const auto exponent = h.ParameterProperty<std::int16_t>(PanelSlot, parameter, kExp, ch);
-		const auto read = h.ParameterValue<float>(PanelSlot, parameter, ch);
-		static_cast<NumericField *>(control)->setValue(plots::Lib::InBaseUnits(read, exponent));
-		break;
-	}
-	case FieldClass::Status: {
-		const auto status = h.ParameterValue<std::int32_t>(PanelSlot, QStringLiteral("Status"), ch);
-		auto *label = static_cast<QLabel *>(control);
-		label->setText(plots::Lib::ChStatusText(status));
-		setColours(label, plots::Lib::StatusBackColor(status), plots::Lib::StatusForeColor(status));
-		break;
-	}
-	}
+	std::vector<Reading> readings;
+	for (const FieldRead &read : field.reads(column.parameter(), ch))
+		readings.push_back(runRead(h, PanelSlot, read));
+	field.show(control, column, readings);
 }
 
 void BoardPanel::boardRemoved()
@@ -480,9 +348,9 @@ void BoardPanel::TabStrip1_Change()
 	std::vector<QWidget *> mains, mores;
 	for (const FrameSpec &spec : spec_.frames) {
 		if (spec.page == Page::Main)
-			mains.push_back(frame(spec.name));
+			mains.push_back(frameOf(spec.name));
 		else if (spec.page == Page::More)
-			mores.push_back(frame(spec.name));
+			mores.push_back(frameOf(spec.name));
 	}
 	for (std::size_t i = 0; i < mains.size() && i < mores.size(); ++i) {
 		mores[i]->setVisible(t == 2);
@@ -492,11 +360,16 @@ void BoardPanel::TabStrip1_Change()
 
 // ---- the write path ----
 
-void BoardPanel::write(const QString &what, const std::function<void()> &call)
+forms::Form &BoardPanel::window()
+{
+	return *this;
+}
+
+void BoardPanel::write(const QString &what, const Write &call)
 {
 	activateOnce();
 	try {
-		call();
+		call(h, PanelSlot);
 	} catch (const std::exception &failure) {
 		const bool running = ChMon.isActive();
 		ChMon.stop();
@@ -506,40 +379,6 @@ void BoardPanel::write(const QString &what, const std::function<void()> &call)
 		if (self && running)
 			ChMon.start();
 	}
-}
-
-void BoardPanel::writeNumber(const ChannelColumn &column, int element, double value)
-{
-	const int ch = column.channelOf(element);
-	write(QStringLiteral("Writing %1 = %2 to channel %3 failed.").arg(column.parameter()).arg(value).arg(ch),
-	      [&] { h.setParameterValue(PanelSlot, column.parameter(), static_cast<std::int16_t>(ch), value); });
-}
-
-void BoardPanel::writeSwitch(const ChannelColumn &column, int element, bool on)
-{
-	const int ch = column.channelOf(element);
-	write(QStringLiteral("Switching %1 of channel %2 %3 failed.")
-	          .arg(column.parameter())
-	          .arg(ch)
-	          .arg(on ? QStringLiteral("on") : QStringLiteral("off")),
-	      [&] {
-		      h.setParameterValue(PanelSlot, column.parameter(), static_cast<std::int16_t>(ch),
-		                          static_cast<std::int16_t>(on ? 1 : 0));
-	      });
-}
-
-void BoardPanel::writeName(const ChannelColumn &column, int element)
-{
-	const int ch = column.channelOf(element);
-	const auto *box = static_cast<QLineEdit *>(column.elements[static_cast<std::size_t>(element)]);
-	// A box that still holds its design text, untouched, names no channel:
-	// passing through it before the first refresh must not rename the
-	// channel "Text1".
-	if (!box->property(kShowsChannelName).toBool() && !box->isModified())
-		return;
-	const QString name = box->text();
-	write(QStringLiteral("Writing the name \"%1\" of channel %2 failed.").arg(name).arg(ch),
-	      [&] { h.setChannelName(PanelSlot, static_cast<std::int16_t>(ch), name); });
 }
 
 } // namespace voltaryx::panels

@@ -4,6 +4,7 @@
 #include "forms/Form.h"
 #include "forms/PowerSupply.h"
 #include "panels/ControlArray.h"
+#include "panels/FieldBehaviour.h"
 #include "panels/PanelSpec.h"
 #include "panels/RefreshPlan.h"
 
@@ -12,9 +13,10 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -66,7 +68,7 @@ private:
  * table, as frmR4810::table()), and names its controls as public members
  * taken from elements<>(), boardField<>(), frame() and heading().
  */
-class BoardPanel : public forms::Form
+class BoardPanel : public forms::Form, private FieldEdits
 {
 	Q_OBJECT
 
@@ -74,7 +76,10 @@ public:
 	BoardPanel(forms::PowerSupply &h, const PanelSpec &spec, QWidget *parent = nullptr);
 	~BoardPanel() override;
 
-	/* Drives the refresh: 1000 ms, running from load until the window closes. */
+	/* The period of the refresh. */
+	static constexpr std::chrono::milliseconds kRefreshInterval{1000};
+
+	/* Drives the refresh: every kRefreshInterval, running from load until the window closes. */
 	QTimer ChMon;
 	/* The board temperature; every panel has it. */
 	widgets::SlideGauge *Temp = nullptr;
@@ -88,6 +93,19 @@ public:
 
 	const PanelSpec &spec() const { return spec_; }
 
+	/*
+	 * A name that the panel's class looked up in its table (an element
+	 * array, a board field, a frame or a heading) and how many controls of
+	 * the type it asked for it got: a test checks them against the table.
+	 */
+	struct NamedControl {
+		enum class Kind { ElementArray, BoardField, Frame, Heading };
+		QString name;
+		Kind kind;
+		std::size_t typed; // elements of the array, or 1 for a control found
+	};
+	const std::vector<NamedControl> &namedControls() const { return named_; }
+
 protected:
 	/* The slot shown, as the last activation read it from the tag (the first show is one). */
 	std::int16_t panelSlot() const { return PanelSlot; }
@@ -98,23 +116,27 @@ protected:
 
 	/* The elements of a channel column (empty for a column the panel does not have). */
 	template <typename Control>
-	ControlArray<Control> elements(const char *control) const
+	ControlArray<Control> elements(const char *control)
 	{
 		std::vector<Control *> typed;
 		for (QWidget *element : elementsOf(control))
 			typed.push_back(qobject_cast<Control *>(element));
+		noteName(control, NamedControl::Kind::ElementArray,
+		         static_cast<std::size_t>(std::count_if(typed.begin(), typed.end(), [](Control *c) { return c; })));
 		return ControlArray<Control>(std::move(typed));
 	}
 	/* A board-level field, or null. */
 	template <typename Control>
-	Control *boardField(const char *control) const
+	Control *boardField(const char *control)
 	{
-		return qobject_cast<Control *>(boardFieldOf(control));
+		Control *field = qobject_cast<Control *>(boardFieldOf(control));
+		noteName(control, NamedControl::Kind::BoardField, field ? 1 : 0);
+		return field;
 	}
 	/* A frame of the table, the client area for "", or null. */
-	QWidget *frame(const char *name) const;
+	QWidget *frame(const char *name);
 	/* A heading by its name ("Label1", "Label4(5)"), or null. */
-	HeadingLabel *heading(const char *name) const;
+	HeadingLabel *heading(const char *name);
 
 private:
 	// An element array of the table and the controls that are its elements.
@@ -129,9 +151,10 @@ private:
 	void buildHeadings();
 	void buildTabStrip();
 	QWidget *makeElement(std::size_t at, int element);
-	void connectWrite(std::size_t at, int element, QWidget *control);
 
 	const FrameSpec *frameSpec(const char *name) const;
+	QWidget *frameOf(const char *name) const;
+	void noteName(const char *name, NamedControl::Kind kind, std::size_t typed);
 	std::vector<QWidget *> elementsOf(const char *control) const;
 	QWidget *boardFieldOf(const char *control) const;
 
@@ -139,11 +162,9 @@ private:
 	void refreshField(const ChannelColumn &column, int element, std::int16_t channel);
 	void boardRemoved();
 
-	// Runs one write on the control; a refusal is reported while ChMon is paused.
-	void write(const QString &what, const std::function<void()> &call);
-	void writeNumber(const ChannelColumn &column, int element, double value);
-	void writeSwitch(const ChannelColumn &column, int element, bool on);
-	void writeName(const ChannelColumn &column, int element);
+	// The write path of the fields' edits: a refusal is reported while ChMon is paused.
+	forms::Form &window() override;
+	void write(const QString &what, const Write &call) override;
 
 	forms::PowerSupply &h;
 	const PanelSpec &spec_;
@@ -157,6 +178,7 @@ private:
 	std::vector<ChannelColumn> columns_;  // in refresh order
 	std::vector<QWidget *> board_fields_; // as spec_.boardFields
 	std::map<QString, HeadingLabel *> headings_;
+	std::vector<NamedControl> named_;
 };
 
 } // namespace voltaryx::panels

@@ -1,12 +1,14 @@
 #include "panels/FieldRules.h"
 
+#include "panels/FieldBehaviour.h"
+
 #include "plots/Lib.h"
 
 namespace voltaryx::panels {
 
 bool isGuarded(FieldClass field)
 {
-	return field == FieldClass::Name || field == FieldClass::PrefixedSet || field == FieldClass::PlainNumber;
+	return behaviourOf(field).guarded();
 }
 
 QString prefixedFormat(std::int16_t exponent, const QString &unit)

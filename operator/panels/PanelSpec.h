@@ -15,7 +15,10 @@ namespace voltaryx::panels {
  * A frame name of "" (or nullptr) is the window's client area.
  */
 
-/* How the refresh fills a channel field and how an edit is written back. */
+/*
+ * How the refresh fills a channel field and how an edit is written back;
+ * each class is defined once, by its FieldBehaviour (FieldBehaviour.cpp).
+ */
 enum class FieldClass {
 	Name,        // text box: the channel name; guarded
 	Switch,      // on/off switch: value is not 0; written as 1 or 0
@@ -79,7 +82,7 @@ struct ColumnSpec {
 	const char *offText = "";
 };
 
-/* What a board-level field is and how the refresh writes it. */
+/* What a board-level field is and how the refresh writes it (its BoardFieldBehaviour). */
 enum class BoardFieldKind {
 	Value,      // read-only number field: the value as read, design format kept
 	StatusText, // label with fixed colours: the text of the "BdStatus" word

@@ -1,5 +1,7 @@
 #include "panels/RefreshPlan.h"
 
+#include "panels/FieldBehaviour.h"
+
 #include <algorithm>
 #include <set>
 
@@ -39,7 +41,7 @@ std::vector<QString> orderOf(const PanelSpec &spec)
 
 ElementArray::ElementArray(const ColumnSpec &first, int rows)
     : control_(text(first.control)), parameter_(text(first.parameter)), unit_(text(first.unit)), field_(first.field),
-      rows_(rows), runs_{&first}
+      behaviour_(&behaviourOf(first.field)), rows_(rows), runs_{&first}
 {}
 
 void ElementArray::addRun(const ColumnSpec &run)
@@ -104,20 +106,36 @@ MissingRow::MissingRow(int channel)
     : std::out_of_range("the panel has no row for channel " + std::to_string(channel)), channel_(channel)
 {}
 
+Reading runRead(const forms::PowerSupply &h, std::int16_t slot, const FieldRead &read)
+{
+	const PlannedCall &call = read.call;
+	const auto as = [&read](auto &&get) -> Reading {
+		switch (read.as) {
+		case ReadAs::Text: return get(QString());
+		case ReadAs::Short: return get(std::int16_t{});
+		case ReadAs::Long: return get(std::int32_t{});
+		case ReadAs::Single: break;
+		}
+		return get(float{});
+	};
+	switch (call.member) {
+	case PlannedCall::Member::ChannelName: return h.ChannelName(slot, call.channel.value_or(0));
+	case PlannedCall::Member::ParameterProperty:
+		return as(
+		    [&]<typename T>(T) { return h.ParameterProperty<T>(slot, call.parameter, call.property, call.channel); });
+	case PlannedCall::Member::ParameterValue:
+		return as([&]<typename T>(T) { return h.ParameterValue<T>(slot, call.parameter, call.channel); });
+	case PlannedCall::Member::GetCrateMap: break;
+	}
+	throw std::invalid_argument("the crate map is no reading of a field");
+}
+
 std::vector<PlannedCall> fieldCalls(FieldClass field, const QString &parameter, std::int16_t channel)
 {
-	using Member = PlannedCall::Member;
-	const PlannedCall value{Member::ParameterValue, parameter, {}, channel};
-	const PlannedCall exponent{Member::ParameterProperty, parameter, QStringLiteral("Exp"), channel};
-	switch (field) {
-	case FieldClass::Name: return {{Member::ChannelName, {}, {}, channel}};
-	case FieldClass::PrefixedSet:
-	case FieldClass::Monitored: return {exponent, value};
-	case FieldClass::Status: return {{Member::ParameterValue, QStringLiteral("Status"), {}, channel}};
-	case FieldClass::Switch:
-	case FieldClass::PlainNumber: break;
-	}
-	return {value};
+	std::vector<PlannedCall> calls;
+	for (FieldRead &read : behaviourOf(field).reads(parameter, channel))
+		calls.push_back(std::move(read.call));
+	return calls;
 }
 
 RefreshPlan planRefresh(const PanelSpec &spec, int channels)
@@ -126,7 +144,7 @@ RefreshPlan planRefresh(const PanelSpec &spec, int channels)
 	RefreshPlan plan;
 	plan.calls.push_back({Member::GetCrateMap, {}, {}, {}});
 	for (const BoardFieldSpec &board : spec.boardFields)
-		plan.calls.push_back({Member::ParameterValue, text(board.parameter), {}, {}});
+		plan.calls.push_back(behaviourOf(board.kind).read(text(board.parameter)).call);
 	try {
 		forEachChannelField(refreshOrder(spec), spec.rows, channels, [&](int ch, const ElementArray &array, int) {
 			for (PlannedCall &call : fieldCalls(array.field(), array.parameter(), static_cast<std::int16_t>(ch)))

@@ -1,6 +1,7 @@
 #ifndef VOLTARYX_PANELS_REFRESHPLAN_H
 #define VOLTARYX_PANELS_REFRESHPLAN_H
 
+#include "forms/PowerSupply.h"
 #include "panels/PanelSpec.h"
 
 #include <QString>
@@ -9,9 +10,12 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <variant>
 #include <vector>
 
 namespace voltaryx::panels {
+
+class FieldBehaviour;
 
 /*
  * One element array of a panel as the refresh sees it: every run of the
@@ -27,6 +31,8 @@ public:
 	QString parameter() const { return parameter_; }
 	QString unit() const { return unit_; }
 	FieldClass field() const { return field_; }
+	/* The behaviour of its field class. */
+	const FieldBehaviour &behaviour() const { return *behaviour_; }
 	const std::vector<const ColumnSpec *> &runs() const { return runs_; }
 
 	/* The element that shows `channel`, or none. */
@@ -43,6 +49,7 @@ public:
 private:
 	QString control_, parameter_, unit_;
 	FieldClass field_;
+	const FieldBehaviour *behaviour_;
 	int rows_;
 	std::vector<const ColumnSpec *> runs_;
 };
@@ -90,7 +97,26 @@ struct PlannedCall {
 	bool operator==(const PlannedCall &) const = default;
 };
 
-/* The calls of one field of a channel, by class, in their order. */
+/* What the result of a call is read as: text, a 16-bit or 32-bit integer, a single-precision number. */
+enum class ReadAs { Text, Short, Long, Single };
+
+/* A call of a field's refresh and what its result is read as. */
+struct FieldRead {
+	PlannedCall call;
+	ReadAs as;
+};
+
+/* The result of a FieldRead, of the type it asked for. */
+using Reading = std::variant<QString, std::int16_t, std::int32_t, float>;
+
+/*
+ * Makes the call of `read` on the control for `slot` and converts its
+ * result; a failure of either throws as the control's members do.
+ * GetCrateMap is not a read: it throws std::invalid_argument.
+ */
+Reading runRead(const forms::PowerSupply &h, std::int16_t slot, const FieldRead &read);
+
+/* The calls of one field of a channel, by class, in their order, as its refresh makes them. */
 std::vector<PlannedCall> fieldCalls(FieldClass field, const QString &parameter, std::int16_t channel);
 
 /*

@@ -1,10 +1,13 @@
 // The window-class table that the program's start-up gives the main window.
 #include "main/WindowClasses.h"
 #include "main/StartUp.h"
+#include "panels/BoardPanel.h"
+#include "panels/RefreshPlan.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 using namespace voltaryx;
 using namespace voltaryx::main;
@@ -49,6 +52,44 @@ TEST(WindowClasses, ProgramTableHasAFactoryForEveryClassBuilt)
 		EXPECT_TRUE(kDesignClasses.contains(name)) << name.toStdString();
 		EXPECT_TRUE(kBuiltClasses.contains(name)) << name.toStdString() << " is missing from kBuiltClasses";
 	}
+}
+
+// Every board panel of the program's table: its table is sound, and every
+// name its class looks up there is found, an element array with one control
+// of the type asked for per row of its runs. A new panel needs no new line.
+TEST(WindowClasses, EveryPanelNamesWhatItsTableHas)
+{
+	using Kind = panels::BoardPanel::NamedControl::Kind;
+	const WindowClasses classes = programWindowClasses();
+	forms::PowerSupply h;
+	int panels_seen = 0;
+	for (const QString &name : classes.classNames()) {
+		SCOPED_TRACE(name.toStdString());
+		const std::unique_ptr<forms::Form> window(classes.create(name, h));
+		ASSERT_NE(window, nullptr);
+		const auto *panel = dynamic_cast<const panels::BoardPanel *>(window.get());
+		if (panel == nullptr)
+			continue;
+		++panels_seen;
+		EXPECT_EQ(panels::checkSpec(panel->spec()).join(u'\n').toStdString(), "");
+		const std::vector<panels::ElementArray> arrays = panels::refreshOrder(panel->spec());
+		EXPECT_FALSE(panel->namedControls().empty());
+		for (const panels::BoardPanel::NamedControl &named : panel->namedControls()) {
+			SCOPED_TRACE(named.name.toStdString());
+			if (named.kind != Kind::ElementArray) {
+				EXPECT_EQ(named.typed, 1u) << "no control of this name and type";
+				continue;
+			}
+			const auto array = std::find_if(arrays.begin(), arrays.end(),
+			                                [&](const panels::ElementArray &a) { return a.control() == named.name; });
+			ASSERT_TRUE(array != arrays.end()) << "no column of the table has this name";
+			std::size_t rows = 0;
+			for (const panels::ColumnSpec *run : array->runs())
+				rows += static_cast<std::size_t>(array->lastChannel(*run) - run->firstChannel + 1);
+			EXPECT_EQ(named.typed, rows) << "elements of the type asked for";
+		}
+	}
+	EXPECT_EQ(panels_seen, 5);
 }
 
 TEST(WindowClasses, CreatesThroughTheFactoryWithTheControlGiven)
