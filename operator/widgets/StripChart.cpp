@@ -64,15 +64,28 @@ public:
 	struct Room {
 		QRect axis;     // the axis rect
 		int chartWidth; // the whole chart
-		int labelWidth; // the widest label
-		int gap;        // between neighbours
 		bool operator==(const Room &) const = default;
 	};
 
-	TimeTicker()
+	// For labels in `font`, which the axis keeps.
+	explicit TimeTicker(const QFont &font)
 	{
 		setDateTimeFormat(kFormat);
 		setDateTimeSpec(Qt::LocalTime);
+		const QFontMetrics metrics(font);
+		// Digits of the widest glyph: the widest label of the format.
+		QChar widest = u'0';
+		for (QChar digit = u'1'; digit <= u'9'; digit = QChar(digit.unicode() + 1)) {
+			if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
+				widest = digit;
+		}
+		QString sample = kFormat;
+		for (QChar &c : sample) {
+			if (c.isLetter())
+				c = widest;
+		}
+		label_width_ = metrics.horizontalAdvance(sample);
+		gap_ = 2 * metrics.horizontalAdvance(widest);
 	}
 
 	// Returns whether the room changed.
@@ -92,7 +105,7 @@ public:
 			return;
 		for (qsizetype i = 0; i < ticks.size() && i < labels->size(); ++i) {
 			const double centre = room_.axis.left() + (ticks[i] - range.lower) / range.size() * room_.axis.width();
-			if (centre - room_.labelWidth / 2.0 < 0.0 || centre + room_.labelWidth / 2.0 > room_.chartWidth)
+			if (centre - label_width_ / 2.0 < 0.0 || centre + label_width_ / 2.0 > room_.chartWidth)
 				(*labels)[i].clear();
 		}
 	}
@@ -101,10 +114,12 @@ protected:
 	// Ticks at the multiples of the step; the base class's date strategy stays the plain one.
 	double getTickStep(const QCPRange &range) override
 	{
-		return timeLabelStep(range.size(), room_.axis.width(), room_.labelWidth, room_.gap);
+		return timeLabelStep(range.size(), room_.axis.width(), label_width_, gap_);
 	}
 
 private:
+	int label_width_ = 0; // the widest label
+	int gap_ = 0;         // between neighbours
 	Room room_{};
 };
 
@@ -113,21 +128,7 @@ private:
 void fitTimeLabels(QCustomPlot &plot)
 {
 	auto *ticker = static_cast<TimeTicker *>(plot.xAxis->ticker().data());
-	const QFontMetrics metrics(plot.xAxis->tickLabelFont());
-	// Digits of the widest glyph: the widest label of the format.
-	QChar widest = u'0';
-	for (QChar digit = u'1'; digit <= u'9'; digit = QChar(digit.unicode() + 1)) {
-		if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
-			widest = digit;
-	}
-	QString sample = TimeTicker::kFormat;
-	for (QChar &c : sample) {
-		if (c.isLetter())
-			c = widest;
-	}
-	const TimeTicker::Room room{plot.axisRect()->rect(), plot.viewport().width(), metrics.horizontalAdvance(sample),
-	                            2 * metrics.horizontalAdvance(widest)};
-	if (ticker->setRoom(room)) {
+	if (ticker->setRoom({plot.axisRect()->rect(), plot.viewport().width()})) {
 		// The ticks and labels at the new step, then the margins that these labels need.
 		QCPAxisRect *rect = plot.axisRect();
 		rect->update(QCPLayoutElement::upPreparation);
@@ -294,7 +295,7 @@ StripChart::StripChart(QWidget *parent) : QWidget(parent), plot_(new QCustomPlot
 	plot_->setBackground(kBackground);
 	rect->setBackground(kBackground);
 
-	plot_->xAxis->setTicker(QSharedPointer<TimeTicker>::create());
+	plot_->xAxis->setTicker(QSharedPointer<TimeTicker>::create(plot_->xAxis->tickLabelFont()));
 	// A Y axis's lowest label may stand half its height below the axis rect:
 	// the time labels start below that, so that the two never meet in a corner.
 	plot_->xAxis->setTickLabelPadding(QFontMetrics(plot_->xAxis->tickLabelFont()).height() / 2 + 2);
