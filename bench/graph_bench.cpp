@@ -2,7 +2,8 @@
 // reads, 7 value reads, one new point per plot, one repaint of the chart with
 // a history of 300 points per plot), offscreen with the real window and the
 // real control, side by side with the seven bare value reads it makes and
-// with the same 14 calls without a window.
+// with the same 14 calls without a window; with flat lines, with seven noisy
+// lines that cross the chart, and without lines (the tick's floor).
 // The crate is the built-in emulated crate (its R4311 in slot 1) on the first
 // free address of 127.0.25.0/24.
 //
@@ -24,7 +25,6 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -103,16 +103,23 @@ void SevenValueReads(benchmark::State &state)
 	state.counters["calls"] = kPlots;
 }
 
+// The seven readings as the window's tick takes them, in volts.
+std::vector<double> sampleReadings()
+{
+	std::vector<double> values(kPlots);
+	for (int i = 0; i < kPlots; ++i) {
+		const auto exponent = world->h.ParameterProperty<std::int16_t>(kSlot, kVMon, kExp, channelOf(i));
+		values[static_cast<std::size_t>(i)] =
+		    voltaryx::plots::Lib::InBaseUnits(world->h.ParameterValue<float>(kSlot, kVMon, channelOf(i)), exponent);
+	}
+	return values;
+}
+
 // The tick's calls without a window: an exponent and a value per plot.
 void FourteenCalls(benchmark::State &state)
 {
-	for (auto _ : state) {
-		for (int i = 0; i < kPlots; ++i) {
-			const auto scale = static_cast<float>(
-			    std::pow(10.0, world->h.ParameterProperty<double>(kSlot, kVMon, kExp, channelOf(i))));
-			benchmark::DoNotOptimize(world->h.ParameterValue<float>(kSlot, kVMon, channelOf(i)) * scale);
-		}
-	}
+	for (auto _ : state)
+		benchmark::DoNotOptimize(sampleReadings());
 	state.counters["calls"] = 2 * kPlots;
 }
 
@@ -130,22 +137,6 @@ void waitForPaint(const PaintCounter &counter)
 // its history, and a tick meets 300 points per plot on average.
 constexpr int kHistoryPoints = static_cast<int>(voltaryx::widgets::StripChart::kHistory.count());
 
-// With `moving`, the points held wander by a few tenths of a volt around
-// 500 V as a live crate's readings do; else they all read 500 V.
-void refillHistory(voltaryx::widgets::StripChart &chart, const PaintCounter &counter, bool moving, std::mt19937 &random)
-{
-	chart.clearData();
-	std::uniform_real_distribution<double> noise(-0.4, 0.4);
-	std::vector<double> values(kPlots, 500.0);
-	const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-	for (int i = kHistoryPoints / 2; i > 0; --i) {
-		for (double &value : values)
-			value = moving ? 500.0 + noise(random) : 500.0;
-		chart.chart(values, now - 2.0 * i);
-	}
-	waitForPaint(counter);
-}
-
 // Moves the crate's VMon of every channel of the macro channel by a few raw
 // steps off `start`.
 void moveReadings(std::mt19937 &random, const std::vector<std::uint32_t> &start)
@@ -159,12 +150,35 @@ void moveReadings(std::mt19937 &random, const std::vector<std::uint32_t> &start)
 	});
 }
 
+// The first half of a history, a point every two seconds up to now, of the
+// readings the window would have charted: with `moving` the crate's readings
+// wander before each point as they do between the ticks, else they stay.
+void refillHistory(voltaryx::widgets::StripChart &chart, const PaintCounter &counter, bool moving, std::mt19937 &random,
+                   const std::vector<std::uint32_t> &start)
+{
+	chart.clearData();
+	const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+	for (int i = kHistoryPoints / 2; i > 0; --i) {
+		if (moving)
+			moveReadings(random, start);
+		chart.chart(sampleReadings(), now - 2.0 * i);
+	}
+	waitForPaint(counter);
+}
+
 // Argument `moving`: 0 the crate's readings stay as they are and the chart
-// draws flat lines; 1 they wander as a live crate's do, and so do the points
-// held, so that each auto-scaled plot is a noisy line across the chart.
+// draws flat lines; 1 they wander as a live crate's do (0 to 8 raw steps,
+// the seven channels over the same steps), and so do the points held, so
+// that each auto-scaled plot is a noisy line across the whole chart and the
+// seven lines cross: the costliest picture.
+// Argument `lines`: 0 draws the plots in a transparent colour, which the
+// chart skips: the tick without its lines (calls, points, axes, grid, the
+// copy to the screen), the part of a tick that no way of drawing the lines
+// can save.
 void GraphTick(benchmark::State &state)
 {
 	const bool moving = state.range(0) != 0;
+	const bool lines = state.range(1) != 0;
 	std::mt19937 random(4311);
 	std::vector<std::uint32_t> start;
 	world->crate.edit([&](cratesim::Crate &model) {
@@ -181,13 +195,18 @@ void GraphTick(benchmark::State &state)
 		return;
 	}
 	graph->Timer1.stop();
+	if (!lines) {
+		for (int i = 1; i <= graph->Grafico->plotCount(); ++i)
+			graph->Grafico->plot(i)->setLineColor(Qt::transparent);
+	}
 	PaintCounter counter;
 	QWidget *canvas = graph->Grafico->findChild<QWidget *>();
 	canvas->installEventFilter(&counter);
-	refillHistory(*graph->Grafico, counter, moving, random);
+	refillHistory(*graph->Grafico, counter, moving, random, start);
 	world->crate.clear_requests();
 	const int paints_before = counter.paints;
 	int refill_paints = 0;
+	std::size_t refill_requests = 0;
 	std::int64_t ticks = 0;
 	for (auto _ : state) {
 		if (moving) {
@@ -200,8 +219,10 @@ void GraphTick(benchmark::State &state)
 		if (++ticks % kHistoryPoints == 0) {
 			state.PauseTiming();
 			const int painted = counter.paints;
-			refillHistory(*graph->Grafico, counter, moving, random);
+			const std::size_t requested = world->crate.requests().size();
+			refillHistory(*graph->Grafico, counter, moving, random, start);
 			refill_paints += counter.paints - painted;
+			refill_requests += world->crate.requests().size() - requested;
 			state.ResumeTiming();
 		}
 	}
@@ -213,7 +234,7 @@ void GraphTick(benchmark::State &state)
 		});
 	const double per_tick = ticks ? 1.0 / static_cast<double>(ticks) : 0.0;
 	state.counters["calls"] = 2 * kPlots;
-	state.counters["requests"] = static_cast<double>(world->crate.requests().size()) * per_tick;
+	state.counters["requests"] = static_cast<double>(world->crate.requests().size() - refill_requests) * per_tick;
 	state.counters["repaints"] = (counter.paints - paints_before - refill_paints) * per_tick;
 	canvas->removeEventFilter(&counter);
 	delete graph;
@@ -236,7 +257,8 @@ void saveScreenshot(const QString &path)
 		std::mt19937 random(2527);
 		std::uniform_real_distribution<double> noise(-0.4, 0.4);
 		std::vector<double> values(kPlots);
-		const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+		// A fixed time of day, so that two builds draw the very same picture.
+		const double now = 1'800'000'000.0;
 		for (int t = kHistoryPoints; t > 0; --t) {
 			for (int i = 0; i < kPlots; ++i)
 				values[static_cast<std::size_t>(i)] = 500.0 + 1.0 * i + noise(random);
@@ -252,7 +274,7 @@ void saveScreenshot(const QString &path)
 
 BENCHMARK(SevenValueReads)->UseRealTime();
 BENCHMARK(FourteenCalls)->UseRealTime();
-BENCHMARK(GraphTick)->ArgName("moving")->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(GraphTick)->ArgNames({"moving", "lines"})->Args({0, 1})->Args({1, 1})->Args({0, 0})->UseRealTime();
 
 } // namespace
 
@@ -280,9 +302,9 @@ int main(int argc, char **argv)
 			return 1;
 		std::printf("crate %s, slot %d, \"VMon\" of macro channel %d (channels 7 to 13)\n",
 		            shared.crate.address().c_str(), kSlot, kMacroChannel);
-		for (const char *readings : {"moving:0", "moving:1"}) {
+		for (const char *readings : {"moving:0/lines:1", "moving:1/lines:1", "moving:0/lines:0"}) {
 			const std::string tick = std::string("GraphTick/") + readings;
-			std::printf("readings %s\n", readings);
+			std::printf("%s\n", readings);
 			reporter.print_ratio("  graph tick / seven value reads", tick, "SevenValueReads");
 			reporter.print_ratio("  graph tick / its 14 calls", tick, "FourteenCalls");
 			const double seconds = reporter.seconds_per_iteration(tick);

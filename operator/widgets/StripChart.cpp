@@ -137,6 +137,48 @@ void fitTimeLabels(QCustomPlot &plot)
 	}
 }
 
+// A plot's line, drawn as the segments between neighbouring points, all in
+// one call of the painter. The raster engine draws a segment of a wide
+// antialiased pen directly, while a polyline of that pen goes through the
+// generic stroker and a fill of its outline, whose cost grows with the area
+// the outline covers: a history of noisy readings, auto-scaled to the axis,
+// zigzags across the whole height, and drawing it that way took most of the
+// program's time. One call for the whole line spares the painter's set-up
+// of each segment; the pixels are those of one call a segment. At this pen
+// width the segments' missing joins do not show. A point that is not a
+// number leaves a gap, as in the polyline.
+class SegmentGraph : public QCPGraph
+{
+public:
+	using QCPGraph::QCPGraph;
+
+protected:
+	void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &points) const override
+	{
+		// Other pens and painters (a 1-pixel pen, which the base class makes
+		// cosmetic; a pattern; an export) as the base class draws them.
+		if (painter->pen().style() != Qt::SolidLine || qFuzzyCompare(painter->pen().widthF(), 1.0) ||
+		    painter->modes().testFlag(QCPPainter::pmVectorized) || painter->modes().testFlag(QCPPainter::pmNoCaching)) {
+			QCPGraph::drawLinePlot(painter, points);
+			return;
+		}
+		if (painter->pen().color().alpha() == 0)
+			return;
+		applyDefaultAntialiasingHint(painter);
+		segments_.clear();
+		for (qsizetype i = 1; i < points.size(); ++i) {
+			const QPointF &from = points[i - 1];
+			const QPointF &to = points[i];
+			if (!std::isnan(from.x()) && !std::isnan(from.y()) && !std::isnan(to.x()) && !std::isnan(to.y()))
+				segments_.append(QLineF(from, to));
+		}
+		painter->drawLines(segments_);
+	}
+
+private:
+	mutable QVector<QLineF> segments_; // kept between replots
+};
+
 void styleAxis(QCPAxis *axis)
 {
 	const QPen pen(kAxisColor, 1);
@@ -280,14 +322,12 @@ StripChart::StripChart(QWidget *parent) : QWidget(parent), plot_(new QCustomPlot
 	layout->setContentsMargins(0, 0, 0, 0);
 	layout->addWidget(plot_);
 
-	// Each plot's line is drawn as separate antialiased segments rather than
-	// one stroked polyline: the raster engine draws a segment directly, while
-	// a polyline of wide antialiased pen goes through the generic stroker and
-	// a fill of its outline, whose cost grows with the area the outline
-	// covers. A history of noisy readings, auto-scaled to the axis, zigzags
-	// across the whole height, and drawing it that way took most of the
-	// program's time. At this pen width the segments' missing joins do not show.
-	plot_->setPlottingHint(QCP::phFastPolylines, true);
+	// The plots are named in the windows' own legends; the chart's legend is
+	// never shown, and its items would be measured at every replot.
+	plot_->setAutoAddPlottableToLegend(false);
+	// Every layer is drawn into one picture: the overlay, which would have a
+	// picture of its own to clear and copy at every replot, holds nothing here.
+	plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
 	QCPAxisRect *rect = plot_->axisRect();
 	rect->removeAxis(plot_->xAxis2);
@@ -320,7 +360,7 @@ std::size_t StripChart::checkedIndex(int position, std::size_t count, const char
 StripChart::Plot *StripChart::addPlot()
 {
 	Axis *y_axis = axes_.at(1).get();
-	QCPGraph *graph = plot_->addGraph(plot_->xAxis, y_axis->axis_);
+	QCPGraph *graph = new SegmentGraph(plot_->xAxis, y_axis->axis_); // owned by the chart
 	plots_.push_back(std::unique_ptr<Plot>(new Plot(*this, graph, y_axis)));
 	return plots_.back().get();
 }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using voltaryx::widgets::StripChart;
@@ -195,6 +197,51 @@ TEST_F(StripChartTest, AZigzaggingFullHistoryDrawsAnUnbrokenLine)
 	EXPECT_GT(bottom - top, picture.height() / 2) << "the line spans the auto-scaled range";
 	const auto gap = std::find(column.begin() + left, column.begin() + right, false);
 	EXPECT_EQ(gap, column.begin() + right) << "a gap in the line at x = " << (gap - column.begin());
+}
+
+// Readings that are not a number leave a gap in the line, and the line goes
+// on at both sides of it.
+TEST_F(StripChartTest, ReadingsThatAreNotANumberLeaveAGap)
+{
+	chart.resize(500, 300);
+	chart.addPlot()->setLineColor(QColor(255, 0, 0));
+	const int span = static_cast<int>(StripChart::kHistory.count());
+	const int gap_from = span / 2;
+	const int gap_to = gap_from + 20; // 20 readings missing
+	for (int t = 0; t < span; ++t)
+		chartAt(1e9 + t, {t >= gap_from && t < gap_to ? std::nan("") : 1.0});
+	chart.show();
+	QTest::qWait(50); // the queued replot
+	const QImage picture = chart.grab().toImage();
+
+	std::vector<bool> line;
+	for (int x = 0; x < picture.width(); ++x) {
+		bool found = false;
+		for (int y = 0; y < picture.height() && !found; ++y) {
+			const QColor pixel = picture.pixelColor(x, y);
+			found = pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100;
+		}
+		line.push_back(found);
+	}
+	const auto left = std::find(line.begin(), line.end(), true);
+	const auto right = std::find(line.rbegin(), line.rend(), true).base();
+	ASSERT_LT(left, right) << "no pixel of the line's colour";
+	// Between the first and the last column of the line: one gap, as wide as
+	// the missing readings and where they are.
+	std::vector<std::pair<long, long>> gaps; // [from, to) in columns from the line's left end
+	for (auto x = left; x != right;) {
+		const auto from = std::find(x, right, false);
+		const auto to = std::find(from, right, true);
+		if (from != to)
+			gaps.emplace_back(from - left, to - left);
+		x = to;
+	}
+	const double pitch = static_cast<double>(right - left) / (span - 1); // columns a reading
+	ASSERT_EQ(gaps.size(), 1U) << "one gap in the line";
+	const double width = static_cast<double>(gaps[0].second - gaps[0].first);
+	EXPECT_GT(width, 0.7 * (gap_to - gap_from) * pitch) << "the gap spans the missing readings";
+	EXPECT_LT(width, 1.3 * (gap_to - gap_from + 1) * pitch) << "and no more";
+	EXPECT_NEAR(static_cast<double>(gaps[0].first), (gap_from - 1) * pitch, 3 * pitch) << "where they are";
 }
 
 // Five minutes of history, labels 48 pixels wide and 12 apart: the finest
