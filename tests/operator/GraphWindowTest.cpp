@@ -889,7 +889,7 @@ void GraphWindowTest::timeLabelsStandApart_data()
 	QTest::newRow("narrow, three Y axes") << QSize(420, 360) << three << 1;
 }
 
-// Issue 24: with two Y axes at the design size, the time labels ran into
+// With two Y axes at the design size, the time labels must not run into
 // each other ("03:01:0003:02:00").
 void GraphWindowTest::timeLabelsStandApart()
 {

@@ -531,8 +531,8 @@ void PanelR4810Test::slotOfTheTagWithoutActivation_data()
 	QTest::newRow("loaded, never shown") << false;
 }
 
-// Issue 24: a panel whose window never gets activated refreshed, and wrote
-// to, slot 0 instead of the slot its tag names.
+// A panel whose window never gets activated refreshes, and writes to, the
+// slot its tag names, not slot 0.
 void PanelR4810Test::slotOfTheTagWithoutActivation()
 {
 	QFETCH(bool, shown);

@@ -294,8 +294,9 @@ void R4311Test::failedChartCallKeepsThePlots()
 	QVERIFY(graph->isVisible());
 }
 
-// Issue 24: a tick that failed while a check box's message was open closed
-// the window under the click and put a second message over the first.
+// A tick that fails while a check box's message is open waits for it: it
+// must not close the window under the click nor put a second message over
+// the first.
 void R4311Test::tickWaitsForTheClicksMessage()
 {
 	frmR4311Graph *graph = openGraph(0, QStringLiteral("VMon"));

@@ -402,8 +402,9 @@ void R4311Test::slotAndTagWithoutActivation_data()
 	QTest::newRow("graph loaded, never shown") << false;
 }
 
-// Issue 24: without an activation the panel's heading opened the graph of
-// slot 0, and the graph window sampled slot 0 without a parameter and closed.
+// Without an activation the panel's heading opens the graph of the panel's
+// own slot, and the graph window samples that slot's parameter (not slot 0
+// without a parameter, which closed the window).
 void R4311Test::slotAndTagWithoutActivation()
 {
 	QFETCH(bool, shown);
