@@ -17,13 +17,36 @@ using voltaryx::widgets::timeLabelStep;
 
 namespace {
 
+constexpr int kHistorySeconds = static_cast<int>(StripChart::kHistory.count());
+
 class StripChartTest : public testing::Test
 {
 protected:
 	void chartAt(double t, std::vector<double> values) { chart.chart(values, t); }
 
+	// The picture of a 500 x 300 chart with one plot in red and a full history,
+	// a reading a second: reading(t) for t = 0 up to the history's length.
+	template <typename Reading>
+	QImage redLinePicture(Reading reading)
+	{
+		chart.resize(500, 300);
+		chart.addPlot()->setLineColor(QColor(255, 0, 0));
+		for (int t = 0; t < kHistorySeconds; ++t)
+			chartAt(1e9 + t, {reading(t)});
+		chart.show();
+		QTest::qWait(50); // the queued replot
+		return chart.grab().toImage();
+	}
+
 	StripChart chart;
 };
+
+// Whether a pixel of a picture of redLinePicture belongs to the line.
+bool isLine(const QImage &picture, int x, int y)
+{
+	const QColor pixel = picture.pixelColor(x, y);
+	return pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100;
+}
 
 TEST_F(StripChartTest, NewChartHasTheXAxisAndOneYAxis)
 {
@@ -128,7 +151,7 @@ TEST_F(StripChartTest, ChartGivesElementIToPlotIPlusOne)
 TEST_F(StripChartTest, HistoryIsBoundedByItsSpan)
 {
 	StripChart::Plot *p = chart.addPlot();
-	const int span = static_cast<int>(StripChart::kHistory.count());
+	const int span = kHistorySeconds;
 	for (int t = 0; t < 3 * span; ++t)
 		chartAt(1e9 + t, {static_cast<double>(t)});
 	const std::vector<double> kept = p->values();
@@ -162,20 +185,8 @@ TEST_F(StripChartTest, AutoScaleFitsEachYAxisToItsOwnPlots)
 // unbroken line in the plot's colour from the oldest point to the newest.
 TEST_F(StripChartTest, AZigzaggingFullHistoryDrawsAnUnbrokenLine)
 {
-	const QColor red(255, 0, 0);
-	chart.resize(500, 300);
-	chart.addPlot()->setLineColor(red);
-	const int span = static_cast<int>(StripChart::kHistory.count());
-	for (int t = 0; t < span; ++t)
-		chartAt(1e9 + t, {t % 2 == 0 ? 1.0 : 2.0});
-	chart.show();
-	QTest::qWait(50); // the queued replot
-	const QImage picture = chart.grab().toImage();
+	const QImage picture = redLinePicture([](int t) { return t % 2 == 0 ? 1.0 : 2.0; });
 
-	const auto isLine = [&](int x, int y) {
-		const QColor pixel = picture.pixelColor(x, y);
-		return pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100;
-	};
 	int left = picture.width();
 	int right = -1;
 	int top = picture.height();
@@ -183,7 +194,7 @@ TEST_F(StripChartTest, AZigzaggingFullHistoryDrawsAnUnbrokenLine)
 	std::vector<bool> column(static_cast<std::size_t>(picture.width()), false);
 	for (int x = 0; x < picture.width(); ++x) {
 		for (int y = 0; y < picture.height(); ++y) {
-			if (!isLine(x, y))
+			if (!isLine(picture, x, y))
 				continue;
 			column[static_cast<std::size_t>(x)] = true;
 			left = std::min(left, x);
@@ -203,24 +214,15 @@ TEST_F(StripChartTest, AZigzaggingFullHistoryDrawsAnUnbrokenLine)
 // on at both sides of it.
 TEST_F(StripChartTest, ReadingsThatAreNotANumberLeaveAGap)
 {
-	chart.resize(500, 300);
-	chart.addPlot()->setLineColor(QColor(255, 0, 0));
-	const int span = static_cast<int>(StripChart::kHistory.count());
-	const int gap_from = span / 2;
+	const int gap_from = kHistorySeconds / 2;
 	const int gap_to = gap_from + 20; // 20 readings missing
-	for (int t = 0; t < span; ++t)
-		chartAt(1e9 + t, {t >= gap_from && t < gap_to ? std::nan("") : 1.0});
-	chart.show();
-	QTest::qWait(50); // the queued replot
-	const QImage picture = chart.grab().toImage();
+	const QImage picture = redLinePicture([&](int t) { return t >= gap_from && t < gap_to ? std::nan("") : 1.0; });
 
 	std::vector<bool> line;
 	for (int x = 0; x < picture.width(); ++x) {
 		bool found = false;
-		for (int y = 0; y < picture.height() && !found; ++y) {
-			const QColor pixel = picture.pixelColor(x, y);
-			found = pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100;
-		}
+		for (int y = 0; y < picture.height() && !found; ++y)
+			found = isLine(picture, x, y);
 		line.push_back(found);
 	}
 	const auto left = std::find(line.begin(), line.end(), true);
@@ -236,7 +238,7 @@ TEST_F(StripChartTest, ReadingsThatAreNotANumberLeaveAGap)
 			gaps.emplace_back(from - left, to - left);
 		x = to;
 	}
-	const double pitch = static_cast<double>(right - left) / (span - 1); // columns a reading
+	const double pitch = static_cast<double>(right - left) / (kHistorySeconds - 1); // columns a reading
 	ASSERT_EQ(gaps.size(), 1U) << "one gap in the line";
 	const double width = static_cast<double>(gaps[0].second - gaps[0].first);
 	EXPECT_GT(width, 0.7 * (gap_to - gap_from) * pitch) << "the gap spans the missing readings";
