@@ -50,7 +50,45 @@ Fault send_bytes(std::string command, Bytes bytes)
 	return fault;
 }
 
+Fault foreign_command_first(std::string command, std::string other_command)
+{
+	Fault fault = fault_on(std::move(command), FaultAction::foreign_command_first);
+	fault.other_command = std::move(other_command);
+	return fault;
+}
+
+Fault flood(std::string command, std::size_t count, Bytes payload, bool then_reply)
+{
+	Fault fault = fault_on(std::move(command), then_reply ? FaultAction::flood_first : FaultAction::flood_instead);
+	fault.count = count;
+	fault.bytes = std::move(payload);
+	return fault;
+}
+
 namespace {
+
+// `reply` (a reply payload to `request`) with the echo of `as` in place of its own.
+Bytes with_echo_of(const Request &as, const Request &request, const Bytes &reply)
+{
+	const auto echo_length = [](const Request &r) { return r.command.size() + (r.command == "LOGIN" ? 1 : 6); };
+	wire::Writer out;
+	out.text(as.command).colon();
+	if (as.command != "LOGIN")
+		out.bytes(as.key_bytes).colon();
+	out.bytes(std::span(reply).subspan(std::min(echo_length(request), reply.size())));
+	return out.take();
+}
+
+// `count` frames of `payload`, back to back.
+Bytes frames(std::size_t count, const Bytes &payload)
+{
+	const Bytes one = frame(payload);
+	Bytes all;
+	all.reserve(count * one.size());
+	for (std::size_t i = 0; i < count; ++i)
+		all.insert(all.end(), one.begin(), one.end());
+	return all;
+}
 
 // One client connection and the thread that serves it.
 struct Link {
@@ -169,6 +207,12 @@ void Emulator::Impl::serve(Link &link)
 		const FaultAction action = fault ? fault->action : FaultAction::delay;
 		if (action == FaultAction::no_reply)
 			continue;
+		if (action == FaultAction::flood_first || action == FaultAction::flood_instead) {
+			if (!net::write_all(socket, frames(fault->count, fault->bytes)))
+				break;
+			if (action == FaultAction::flood_instead)
+				continue;
+		}
 		if (action == FaultAction::close_before_reply)
 			break;
 		if (action == FaultAction::send_bytes) {
@@ -176,16 +220,29 @@ void Emulator::Impl::serve(Link &link)
 				break;
 			continue;
 		}
-		Bytes reply;
+		Bytes answer;
 		if (action == FaultAction::reply_with) {
 			{
 				std::lock_guard lock(mutex);
 				link.connection.last_command = request.command;
 			}
-			reply = frame(build_reply(request, fault->status, fault->message, fault->data ? &*fault->data : nullptr));
+			answer = build_reply(request, fault->status, fault->message, fault->data ? &*fault->data : nullptr);
 		} else {
-			reply = frame(execute(link.connection, request));
+			answer = execute(link.connection, request);
 		}
+		if (action == FaultAction::foreign_command_first || action == FaultAction::foreign_key_first) {
+			Request other = request;
+			if (action == FaultAction::foreign_command_first)
+				other.command = fault->other_command;
+			else
+				for (std::uint8_t &byte : other.key_bytes)
+					byte = static_cast<std::uint8_t>(~byte);
+			if (!net::write_all(socket, frame(with_echo_of(other, request, answer))))
+				break;
+		}
+		const Bytes reply = frame(answer);
+		if (action == FaultAction::reply_twice && !net::write_all(socket, reply))
+			break;
 		if (action == FaultAction::close_inside_reply) {
 			const std::size_t cut = 4 + (reply.size() - 4) / 2;
 			net::write_all(socket, std::span(reply).first(cut));

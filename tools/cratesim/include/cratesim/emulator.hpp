@@ -66,6 +66,15 @@ enum class FaultAction {
 	reply_with,         // answer with `status`, `message` and, if given, `data`
 	                    // (the emulator adds the frame and the command echo)
 	send_bytes,         // write `bytes` exactly as given (no length prefix added)
+	// A crate that sends frames that are not the reply to the request:
+	reply_twice,           // execute, and send the reply twice
+	foreign_command_first, // execute; send the reply with `other_command` in
+	                       // its echo first, then the reply
+	foreign_key_first,     // execute; send the reply with another session's
+	                       // key in its echo first, then the reply
+	flood_first,           // send `count` frames of the payload `bytes` (the
+	                       // emulator adds each length), then answer normally
+	flood_instead,         // the same frames, and no answer (not executed)
 };
 
 // A fault injected into the replies. Every action waits `delay` first.
@@ -77,8 +86,12 @@ struct Fault {
 	std::int16_t status = 0;
 	std::string message;
 	std::optional<Bytes> data; // sent after ":" behind the message when given
-	// send_bytes:
+	// send_bytes; flood_first and flood_instead (each frame's payload):
 	Bytes bytes;
+	// foreign_command_first:
+	std::string other_command;
+	// flood_first and flood_instead:
+	std::size_t count = 0;
 	// true: removed after its first match; false: stays until clear_faults().
 	bool once = true;
 };
@@ -174,6 +187,11 @@ Fault reply_with(std::string command, std::int16_t status, std::string message,
                  std::optional<Bytes> data = std::nullopt);
 // `bytes` exactly as given, in place of the answer.
 Fault send_bytes(std::string command, Bytes bytes);
+// The answer with `other_command`'s name in its echo, before the answer.
+Fault foreign_command_first(std::string command, std::string other_command);
+// `count` frames of the payload `payload` before the answer (`then_reply`) or
+// in its place.
+Fault flood(std::string command, std::size_t count, Bytes payload, bool then_reply);
 
 } // namespace cratesim
 
