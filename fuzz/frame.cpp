@@ -1,7 +1,7 @@
 // Frame reception as a session's link does it (Transact): length, payload,
-// the bytes a read brings beyond the frame, and, when the link is out of
-// step, the drain before the send and the echo match that skips late
-// replies.  Leading bytes pick the state and the points where the input is
+// the bytes a read brings beyond the frame, the echo match that drops frames
+// that are not the reply, and, when the link is out of step, the drain before
+// the send.  Leading bytes pick the state and the points where the input is
 // cut into reads (an empty read is one that finds nothing); the rest is what
 // the crate sends.  The same bytes are received once in those pieces and
 // once whole, and both runs must end alike (how much a read brings beyond
@@ -82,8 +82,7 @@ Outcome Receive(const mf4410::wire::CommandDesc &row, std::uint32_t key, bool ou
 	const Mf4410Status status = mf4410::session::Transact(session, stream, request, reply);
 	if (status == 0) {
 		fuzz::Check(reply.size() <= mf4410::session::kMaxReplyBytes, "a reply within the length limit");
-		if (out_of_step)
-			fuzz::Check(mf4410::wire::EchoMatches(row, key, reply), "after a resync only our own reply is taken");
+		fuzz::Check(mf4410::wire::EchoMatches(row, key, reply), "only our own reply is taken");
 	}
 	return {status, session.message(), status == 0 ? reply : std::vector<std::byte>{}, session.link_out_of_step};
 }

@@ -55,7 +55,7 @@ std::span<const std::byte> Exchange::data_bytes() const noexcept
 
 Mf4410Status Exchange::malformed() noexcept
 {
-	return session_.set_error(ToC(Status::receive_failed), kTextMalformedReply);
+	return MalformedReply(session_);
 }
 
 } // namespace mf4410::session

@@ -46,7 +46,8 @@ public:
 	// status: 0 when the crate answered with status 0 (data() is then valid),
 	// a transport code (2, 3, 4, 5, 9), 3 "Malformed reply from server" for a
 	// reply shorter than its echo and status, or the crate's own status with its
-	// message.  The request buffer is wiped once sent.
+	// message.  Frames that are not the reply to this request are dropped
+	// (Transact).  The request buffer is wiped once sent.
 	Mf4410Status run() noexcept;
 
 	// A reader over the data part of the reply (empty before a successful run()).
@@ -54,7 +55,8 @@ public:
 	std::span<const std::byte> data_bytes() const noexcept;
 
 	// Sets 3 "Malformed reply from server" and returns it: for a data part that
-	// is too short or inconsistent for its decoding.  The session stays usable.
+	// is too short or inconsistent for its decoding.  The session stays usable;
+	// its link is out of step until the next exchange has found its reply.
 	Mf4410Status malformed() noexcept;
 
 	// The whole reply payload (for tests and diagnostics).

@@ -108,11 +108,19 @@ Outcome RunExchange(Session &session, net::Stream &stream, wire::Writer &request
 	for (;;) {
 		if (const Outcome got = ReceiveFrame(session, stream, start_deadline, reply); got.status != 0)
 			return got;
-		if (!resynchronise ||
-		    (session.command_in_use && wire::EchoMatches(*session.command_in_use, session.session_key, reply)))
-			return {session.status(), true};
-		// A late reply to an earlier request: drop it and wait for ours, but no
-		// longer than the reply time-out, however fast stale frames arrive.
+		switch (session.command_in_use ? wire::MatchEcho(*session.command_in_use, session.session_key, reply)
+		                               : wire::EchoMatch::reply) {
+		case wire::EchoMatch::reply: return {session.status(), true};
+		case wire::EchoMatch::cut_short:
+			// In step nothing but our reply is owed, so this is it, cut short.
+			// Out of step it may be what is left of anything: dropped.
+			if (!resynchronise)
+				return {MalformedReply(session), false};
+			break;
+		case wire::EchoMatch::foreign: break; // a reply to another request or session
+		}
+		// Not our reply: drop it and wait for ours, but no longer than the
+		// reply time-out, however fast such frames arrive.
 		if (start_deadline.expired())
 			return {session.set_error(Status::timeout), false};
 	}
@@ -142,6 +150,12 @@ Mf4410Status OpenLink(Session &session, std::string_view connection_type, std::s
 void CloseLink(Session &session) noexcept
 {
 	session.socket.shutdown_and_close();
+}
+
+Mf4410Status MalformedReply(Session &session) noexcept
+{
+	session.link_out_of_step = true;
+	return session.set_error(ToC(Status::receive_failed), kTextMalformedReply);
 }
 
 Mf4410Status Transact(Session &session, wire::Writer &request, std::vector<std::byte> &reply) noexcept

@@ -49,13 +49,19 @@ void CloseLink(Session &session) noexcept;
 // Sends the frame of `request`, wipes the request buffer, and reads one
 // reply frame into `reply`.  Returns 0 with "ok", or 2, 3, 4, 5 or 9 with its
 // text (2 with the text of ETIMEDOUT when the crate takes no bytes for 20 s;
-// 9 also for a reply longer than kMaxReplyBytes).  While the link is out of
-// step, first drops what is pending and then skips every frame whose echo does
-// not match the session's command in use and key (all within the reply
-// time-outs).
+// 9 also for a reply longer than kMaxReplyBytes).
 //
-// The only writer of the session's link_out_of_step: set whenever the stream
-// may no longer stand at the start of a frame, cleared by a reply taken whole.
+// Only the reply to this request is taken: a frame whose bytes differ from
+// the echo the request expects (wire::MatchEcho: another command's name,
+// another session's key) is dropped, and reading goes on until the reply
+// comes or the reply time-out has passed (4).  A frame that holds only the
+// first bytes of the echo is the reply cut short: 3 "Malformed reply from
+// server".  While the link is out of step, first drops what is pending and
+// then drops such short frames too, as what is left of an earlier reply.
+//
+// Sets the session's link_out_of_step whenever the stream may no longer stand
+// at the start of a frame, or the crate sent a malformed reply; a reply taken
+// whole clears it.
 //
 // One reply costs one wait and, when it has arrived whole, one read; the link
 // waits again only when a read finds nothing.
@@ -63,6 +69,11 @@ Mf4410Status Transact(Session &session, wire::Writer &request, std::vector<std::
 // The same over `stream` in place of the session's socket (for the fuzz targets).
 Mf4410Status Transact(Session &session, net::Stream &stream, wire::Writer &request,
                       std::vector<std::byte> &reply) noexcept;
+
+// Sets 3 "Malformed reply from server" and returns it, for a reply too short
+// for its header or its data: the link is then out of step, so that the next
+// exchange drops whatever else the crate sent with it.
+Mf4410Status MalformedReply(Session &session) noexcept;
 
 } // namespace mf4410::session
 

@@ -31,9 +31,9 @@ public:
 	std::unique_ptr<wire::SysInfo> cache; // none before login, after a failed allocation, and once the link is lost
 	std::int32_t data_offset = 0;         // of the last reply
 	// True while a reply is owed after a time-out, or a reply was left partly
-	// read, or a request partly sent: the next exchange then drops what is
-	// pending before it sends and accepts only a reply whose echo matches its
-	// request.  Written by Transact alone.
+	// read or came malformed, or a request was partly sent: the next exchange
+	// then drops what is pending before it sends, and every frame that is not
+	// its whole reply.  Written by Transact and MalformedReply alone.
 	bool link_out_of_step = false;
 
 	// The only writer of status and message: cuts `text` to 257 characters,

@@ -1,7 +1,8 @@
 #include "wire/command_table.h"
 
-#include "wire/reader.h"
 #include <algorithm>
+
+#include "wire/reader.h"
 
 namespace mf4410::wire {
 
@@ -107,15 +108,24 @@ std::size_t EchoLength(const CommandDesc &command) noexcept
 	return command.name.size() + (HasSessionKey(command) ? 2 + kKeyBytes : 1);
 }
 
-bool EchoMatches(const CommandDesc &command, std::uint32_t session_key, std::span<const std::byte> reply) noexcept
+EchoMatch MatchEcho(const CommandDesc &command, std::uint32_t session_key, std::span<const std::byte> frame) noexcept
 {
-	Reader echo(reply);
-	if (echo.text_until(':') != command.name)
-		return false;
-	if (!HasSessionKey(command))
-		return echo.ok();
-	const std::uint32_t key = echo.u32();
-	return echo.ok() && key == session_key;
+	const std::size_t name = command.name.size();
+	const std::size_t length = EchoLength(command);
+	// Byte `at` of the echo: name, ":", then for a keyed command the key, most significant first, and ":".
+	const auto echo = [&](std::size_t at) -> std::byte {
+		if (at < name)
+			return std::byte(static_cast<unsigned char>(command.name[at]));
+		if (at == name || at == length - 1)
+			return std::byte{':'};
+		return std::byte((session_key >> (8 * (name + kKeyBytes - at))) & 0xFF);
+	};
+	const std::size_t compared = std::min(frame.size(), length);
+	for (std::size_t at = 0; at < compared; ++at) {
+		if (frame[at] != echo(at))
+			return EchoMatch::foreign;
+	}
+	return frame.size() < length ? EchoMatch::cut_short : EchoMatch::reply;
 }
 
 std::optional<ReplyHeader> ParseReply(const CommandDesc &command, std::span<const std::byte> reply) noexcept

@@ -53,9 +53,24 @@ Writer BuildHeader(const CommandDesc &command, std::uint32_t session_key, std::s
 // the key and ":" for every other command.
 std::size_t EchoLength(const CommandDesc &command) noexcept;
 
-// True when `reply` starts with the echo of `command` sent with `session_key`
-// (the name, and for header kind 2 the ":" and key bytes as well).
-bool EchoMatches(const CommandDesc &command, std::uint32_t session_key, std::span<const std::byte> reply) noexcept;
+// How a frame stands to the reply that a request of `command` sent with
+// `session_key` expects, by the bytes of its echo (the name, ":", and for
+// header kind 2 the 4 key bytes and ":"):
+enum class EchoMatch {
+	reply,     // it begins with the whole echo
+	cut_short, // it is shorter than the echo and holds only its first bytes
+	           // (an empty frame too): the reply, cut short
+	foreign,   // a byte within the echo's length differs: another command's
+	           // reply, or another session's
+};
+EchoMatch MatchEcho(const CommandDesc &command, std::uint32_t session_key, std::span<const std::byte> frame) noexcept;
+
+// True when `reply` begins with the whole echo of `command` sent with `session_key`.
+inline bool EchoMatches(const CommandDesc &command, std::uint32_t session_key,
+                        std::span<const std::byte> reply) noexcept
+{
+	return MatchEcho(command, session_key, reply) == EchoMatch::reply;
+}
 
 // The reply header as the crate sent it.  `message` points into the reply,
 // uncut; the session cuts it to fit its message field.
@@ -67,7 +82,8 @@ struct ReplyHeader {
 	std::size_t data_offset = 0;
 };
 
-// Parses a reply of `command` without looking at the echo's contents.  Returns
+// Parses a reply of `command` without looking at the echo's contents (the
+// link has matched it with MatchEcho before it hands the reply over).  Returns
 // nothing when the reply is shorter than its echo and its 2 status bytes.
 //
 // Status not 0, or a command without reply data: the message is the rest of
