@@ -65,7 +65,8 @@ void PanelHostileCrateTest::readingsAreTheCratesOwn_data()
 	// request of its command; with the frames taken for replies, each read
 	// from then on would show the answer to the one before it.
 	QTest::addColumn<std::vector<cratesim::Fault>>("faults");
-	QTest::newRow("name reply twice") << std::vector{cratesim::fault_on("GETCHNAME", cratesim::FaultAction::reply_twice)};
+	QTest::newRow("name reply twice") << std::vector{
+	    cratesim::fault_on("GETCHNAME", cratesim::FaultAction::reply_twice)};
 	QTest::newRow("foreign key, then foreign command")
 	    << std::vector{cratesim::fault_on("GETCHPARAM", cratesim::FaultAction::foreign_key_first),
 	                   cratesim::foreign_command_first("GETCHPARAM", "GETBDPARAM")};

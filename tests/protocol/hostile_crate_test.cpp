@@ -84,8 +84,8 @@ protected:
 		const auto start = Clock::now();
 		const Mf4410Status status =
 		    call == Call::name ? mf4410::session::GetChannelNames(session, kSlot, channels, names)
-		                       : mf4410::session::GetChannelValues(session, kSlot, call == Call::v0set ? "V0Set" : "I0Set",
-		                                                           channels, &value);
+		                       : mf4410::session::GetChannelValues(
+		                             session, kSlot, call == Call::v0set ? "V0Set" : "I0Set", channels, &value);
 		EXPECT_LT(Clock::now() - start, kDeadline + milliseconds(1000));
 		if (c.failing == call) {
 			EXPECT_EQ(status, c.status);
@@ -120,23 +120,23 @@ TEST_P(HostileCrateTest, EachCallGetsItsOwnReplyAndTheLogoutWorks)
 // short; any other byte makes a frame that is not the reply.
 INSTANTIATE_TEST_SUITE_P(
     Crates, HostileCrateTest,
-    testing::Values(
-        Hostile{"DuplicateReply", Twice("GETCHNAME"), std::nullopt, 0, ""},
-        Hostile{"ForeignCommandFirst", cratesim::foreign_command_first("GETCHPARAM", "GETBDPARAM"), std::nullopt, 0,
-                ""},
-        Hostile{"ForeignCommandNamedLikeAPrefix", cratesim::foreign_command_first("GETCHPARAM", "GETCHPARAMS"),
-                std::nullopt, 0, ""},
-        Hostile{"ForeignKeyFirst", cratesim::fault_on("GETCHPARAM", FaultAction::foreign_key_first), std::nullopt, 0,
-                ""},
-        Hostile{"ForeignFloodFirst", cratesim::flood("GETCHPARAM", kFloodFrames, {'x'}, true), std::nullopt, 0, ""},
-        Hostile{"ForeignFloodInstead", cratesim::flood("GETCHPARAM", kFloodFrames, {'x'}, false), Call::v0set,
-                MF4410_ERR_TIMEOUT, "Timeout from server"},
-        Hostile{"EchoPrefixFloodFirst", cratesim::flood("GETCHNAME", kFloodFrames, {'G'}, true), Call::name,
-                MF4410_ERR_RECEIVE, "Malformed reply from server"},
-        Hostile{"EchoPrefixFloodInstead", cratesim::flood("GETCHPARAM", kFloodFrames, {'G'}, false), Call::v0set,
-                MF4410_ERR_RECEIVE, "Malformed reply from server"},
-        Hostile{"EmptyFramesInstead", cratesim::flood("GETCHPARAM", 1000, {}, false), Call::v0set, MF4410_ERR_RECEIVE,
-                "Malformed reply from server"}),
+    testing::Values(Hostile{"DuplicateReply", Twice("GETCHNAME"), std::nullopt, 0, ""},
+                    Hostile{"ForeignCommandFirst", cratesim::foreign_command_first("GETCHPARAM", "GETBDPARAM"),
+                            std::nullopt, 0, ""},
+                    Hostile{"ForeignCommandNamedLikeAPrefix",
+                            cratesim::foreign_command_first("GETCHPARAM", "GETCHPARAMS"), std::nullopt, 0, ""},
+                    Hostile{"ForeignKeyFirst", cratesim::fault_on("GETCHPARAM", FaultAction::foreign_key_first),
+                            std::nullopt, 0, ""},
+                    Hostile{"ForeignFloodFirst", cratesim::flood("GETCHPARAM", kFloodFrames, {'x'}, true), std::nullopt,
+                            0, ""},
+                    Hostile{"ForeignFloodInstead", cratesim::flood("GETCHPARAM", kFloodFrames, {'x'}, false),
+                            Call::v0set, MF4410_ERR_TIMEOUT, "Timeout from server"},
+                    Hostile{"EchoPrefixFloodFirst", cratesim::flood("GETCHNAME", kFloodFrames, {'G'}, true), Call::name,
+                            MF4410_ERR_RECEIVE, "Malformed reply from server"},
+                    Hostile{"EchoPrefixFloodInstead", cratesim::flood("GETCHPARAM", kFloodFrames, {'G'}, false),
+                            Call::v0set, MF4410_ERR_RECEIVE, "Malformed reply from server"},
+                    Hostile{"EmptyFramesInstead", cratesim::flood("GETCHPARAM", 1000, {}, false), Call::v0set,
+                            MF4410_ERR_RECEIVE, "Malformed reply from server"}),
     [](const testing::TestParamInfo<Hostile> &info) { return std::string(info.param.name); });
 
 using HostileLoginTest = CrateTest;
