@@ -2,7 +2,7 @@
 // the bytes a read brings beyond the frame, the echo match that drops frames
 // that are not the reply, and, when the link is out of step, the drain before
 // the send.  Leading bytes pick the state and the points where the input is
-// cut into reads (an empty read is one that finds nothing); the rest is what
+// cut into reads (an empty piece is a wake-up that finds nothing); the rest is what
 // the crate sends.  The same bytes are received once in those pieces and
 // once whole, and both runs must end alike (how much a read brings beyond
 // the frame may differ).
@@ -27,7 +27,8 @@ using mf4410::net::Deadline;
 using mf4410::net::IoResult;
 
 // A peer that sent `pending` before the request and `replies` after it, each
-// arriving in the given pieces, and then closed.  Nothing waits.
+// arriving in the given pieces, and then closed.  Nothing waits; an empty
+// piece is a wake-up that finds nothing.
 class ScriptedStream final : public mf4410::net::Stream
 {
 public:
@@ -35,33 +36,29 @@ public:
 	    : pending_(std::move(pending)), replies_(std::move(replies))
 	{}
 
-	IoResult send_all(std::span<const std::byte>, const Deadline &) noexcept override
-	{
-		sent_ = true;
-		return IoResult::success();
-	}
-	IoResult wait_readable(const Deadline &) noexcept override { return IoResult::success(); }
-	IoResult receive_some(std::span<std::byte> into, std::size_t &received) noexcept override
+	IoResult send_all(std::span<const std::byte>, const Deadline &) noexcept override { return IoResult::success(); }
+	IoResult receive(std::span<std::byte> into, const Deadline &, std::size_t &received) noexcept override
 	{
 		received = 0;
-		std::vector<std::vector<std::byte>> &pieces = pending_.empty() && sent_ ? replies_ : pending_;
-		if (pieces.empty())
-			return sent_ ? IoResult{IoResult::Kind::closed, 0} : IoResult::success();
-		std::vector<std::byte> &piece = pieces.front();
-		received = std::min(into.size(), piece.size());
-		if (received > 0)
+		// What had arrived before the request first, then the replies.
+		for (std::vector<std::vector<std::byte>> *pieces : {&pending_, &replies_}) {
+			while (!pieces->empty() && pieces->front().empty()) // a wake-up that finds nothing
+				pieces->erase(pieces->begin());
+			if (pieces->empty())
+				continue;
+			std::vector<std::byte> &piece = pieces->front();
+			received = std::min(into.size(), piece.size());
 			std::memcpy(into.data(), piece.data(), received);
-		piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(received));
-		if (piece.empty() || received == 0)
-			pieces.erase(pieces.begin());
-		return IoResult::success();
+			piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(received));
+			return IoResult::success();
+		}
+		return {IoResult::Kind::closed, 0};
 	}
 	void discard_pending() noexcept override { pending_.clear(); }
 
 private:
 	std::vector<std::vector<std::byte>> pending_;
 	std::vector<std::vector<std::byte>> replies_;
-	bool sent_ = false;
 };
 
 struct Outcome {

@@ -123,6 +123,24 @@ TEST_F(LinkTest, ReplyThatArrivesAByteAtATimeIsTakenWhole)
 	EXPECT_FALSE(session_.link_out_of_step);
 }
 
+TEST_F(LinkTest, ReplyTrickledSlowerThanItsDeadlineEndsAtTheDeadline)
+{
+	// 204 bytes 5 ms apart take a second; every byte is read as it comes, and
+	// none of those reads may carry the wait past the 300 ms the rest has.
+	const std::vector<std::byte> frame = Frame(200);
+	mf4410::session::Timeouts().reply_start = milliseconds(5000);
+	std::thread crate([&] { peer_.write(frame, milliseconds(5)); });
+	const auto start = Clock::now();
+	EXPECT_EQ(ask(), MF4410_ERR_TIMEOUT);
+	const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+	EXPECT_STREQ(session_.message(), "Timeout from server");
+	EXPECT_GE(waited, kShort);
+	EXPECT_LT(waited, kShort + milliseconds(1000));
+	EXPECT_TRUE(session_.link_out_of_step);
+	mf4410::session::CloseLink(session_); // the crate's next byte finds the link gone
+	crate.join();
+}
+
 TEST_F(LinkTest, TwoRepliesInOneReadAreTakenOneByOne)
 {
 	std::vector<std::byte> both = Frame(30);

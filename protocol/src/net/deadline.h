@@ -14,10 +14,12 @@ public:
 	static Deadline after(std::chrono::milliseconds timeout) noexcept { return Deadline(Clock::now() + timeout); }
 
 	// Time left, rounded up to whole milliseconds, 0 once passed; what poll gets.
-	int poll_timeout_ms() const noexcept
+	int poll_timeout_ms() const noexcept { return static_cast<int>(left_ms().count()); }
+	// Time left, rounded up to whole milliseconds, 0 once passed.
+	std::chrono::milliseconds left_ms() const noexcept
 	{
 		const auto left = std::chrono::ceil<std::chrono::milliseconds>(at_ - Clock::now());
-		return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+		return left.count() > 0 ? left : std::chrono::milliseconds(0);
 	}
 	bool expired() const noexcept { return Clock::now() >= at_; }
 

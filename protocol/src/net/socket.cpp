@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace mf4410::net {
@@ -47,9 +48,10 @@ bool SetBlocking(int fd, bool blocking) noexcept
 
 } // namespace
 
-Socket::Socket(Socket &&other) noexcept : fd_(other.fd_)
+Socket::Socket(Socket &&other) noexcept : fd_(other.fd_), receive_timeout_(other.receive_timeout_)
 {
 	other.fd_ = -1;
+	other.receive_timeout_ = {};
 }
 
 Socket &Socket::operator=(Socket &&other) noexcept
@@ -57,7 +59,9 @@ Socket &Socket::operator=(Socket &&other) noexcept
 	if (this != &other) {
 		close();
 		fd_ = other.fd_;
+		receive_timeout_ = other.receive_timeout_;
 		other.fd_ = -1;
+		other.receive_timeout_ = {};
 	}
 	return *this;
 }
@@ -67,6 +71,7 @@ void Socket::close() noexcept
 	if (fd_ >= 0) {
 		::close(fd_); // not retried after EINTR: on Linux the descriptor is gone either way
 		fd_ = -1;
+		receive_timeout_ = {};
 	}
 }
 
@@ -141,18 +146,31 @@ IoResult Socket::send_all(std::span<const std::byte> bytes, const Deadline &dead
 	return IoResult::success();
 }
 
-IoResult Socket::wait_readable(const Deadline &deadline) noexcept
+bool Socket::set_receive_timeout(std::chrono::milliseconds timeout) noexcept
 {
-	return PollUntil(fd_, POLLIN, deadline);
+	if (timeout == receive_timeout_)
+		return true;
+	const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+	const timeval value{static_cast<time_t>(seconds.count()),
+	                    static_cast<suseconds_t>((timeout - seconds).count() * 1000)};
+	if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value) != 0)
+		return false;
+	receive_timeout_ = timeout;
+	return true;
 }
 
-IoResult Socket::receive_some(std::span<std::byte> into, std::size_t &received) noexcept
+IoResult Socket::receive(std::span<std::byte> into, const Deadline &deadline, std::size_t &received) noexcept
 {
 	received = 0;
 	if (into.empty())
-		return IoResult::success(); // recv() would return 0, which means "closed"
+		return Failed(EINVAL); // recv() would return 0, which means "closed"
 	for (;;) {
-		const ssize_t got = ::recv(fd_, into.data(), into.size(), MSG_DONTWAIT);
+		// The time left, so that no read lasts beyond the deadline; once it
+		// has passed, only what has already arrived.
+		const std::chrono::milliseconds left = deadline.left_ms();
+		if (left.count() > 0 && !set_receive_timeout(left))
+			return LastError();
+		const ssize_t got = ::recv(fd_, into.data(), into.size(), left.count() > 0 ? 0 : MSG_DONTWAIT);
 		if (got > 0) {
 			received = static_cast<std::size_t>(got);
 			return IoResult::success();
@@ -161,9 +179,11 @@ IoResult Socket::receive_some(std::span<std::byte> into, std::size_t &received) 
 			return {IoResult::Kind::closed, 0};
 		if (errno == EINTR)
 			continue;
-		if (errno == EAGAIN || errno == EWOULDBLOCK)
-			return IoResult::success();
-		return LastError();
+		if (errno != EAGAIN && errno != EWOULDBLOCK)
+			return LastError();
+		if (left.count() == 0 || deadline.expired())
+			return {IoResult::Kind::timed_out, ETIMEDOUT};
+		// The time-out ran out a little before the deadline: wait for the rest.
 	}
 }
 

@@ -15,8 +15,10 @@ namespace mf4410::net {
 
 // A move-only IPv4 stream socket, closed by its destructor.  Created
 // close-on-exec, with address reuse and TCP_NODELAY; blocking once connected.
-// Every wait goes through poll() with the time left of one monotonic deadline,
-// resumed after EINTR; sends never raise SIGPIPE.
+// A receive is one blocking recv() under a receive time-out (SO_RCVTIMEO) of
+// the time left of its deadline, set only when that changes; the other waits
+// go through poll() with the time left.  All resume after EINTR with the time
+// left; sends never raise SIGPIPE.
 class Socket final : public Stream
 {
 public:
@@ -36,8 +38,7 @@ public:
 
 	// A closed socket sends nothing and fails with ENOTCONN.
 	IoResult send_all(std::span<const std::byte> bytes, const Deadline &deadline) noexcept override;
-	IoResult wait_readable(const Deadline &deadline) noexcept override;
-	IoResult receive_some(std::span<std::byte> into, std::size_t &received) noexcept override;
+	IoResult receive(std::span<std::byte> into, const Deadline &deadline, std::size_t &received) noexcept override;
 	void discard_pending() noexcept override;
 	// Shuts the connection down in both directions and closes the socket.
 	void shutdown_and_close() noexcept;
@@ -45,8 +46,13 @@ public:
 private:
 	explicit Socket(int fd) noexcept : fd_(fd) {}
 	void close() noexcept;
+	// Sets the receive time-out to `timeout` (above 0) unless it is that already.
+	bool set_receive_timeout(std::chrono::milliseconds timeout) noexcept;
 
 	int fd_ = -1;
+	// The receive time-out in force; 0 while none is set (the socket's own 0
+	// would mean "wait for ever").
+	std::chrono::milliseconds receive_timeout_{0};
 };
 
 } // namespace mf4410::net

@@ -29,12 +29,12 @@ public:
 	// Sends all of `bytes`, waiting for room at most until `deadline`; then
 	// fails with ETIMEDOUT, and part of the bytes may have gone out.
 	virtual IoResult send_all(std::span<const std::byte> bytes, const Deadline &deadline) noexcept = 0;
-	// Waits until a byte can be read (or the peer closed), at most until `deadline`.
-	virtual IoResult wait_readable(const Deadline &deadline) noexcept = 0;
-	// One read of what has arrived, at most into.size() bytes, without waiting.
-	// Ok with `received` 0 when nothing has arrived; `closed` when the peer has
-	// closed and everything it sent has been read.
-	virtual IoResult receive_some(std::span<std::byte> into, std::size_t &received) noexcept = 0;
+	// Waits until bytes have arrived, at most until `deadline`, and reads what
+	// has, at most into.size() (at least 1) bytes: ok with `received` above 0;
+	// `timed_out` when nothing came in time (once the deadline has passed, only
+	// what has already arrived is read); `closed` when the peer has closed and
+	// everything it sent has been read.
+	virtual IoResult receive(std::span<std::byte> into, const Deadline &deadline, std::size_t &received) noexcept = 0;
 	// Reads and drops whatever has already arrived, without waiting.
 	virtual void discard_pending() noexcept = 0;
 };

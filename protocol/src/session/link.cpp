@@ -31,29 +31,16 @@ Outcome ReceiveFailed(Session &session, const net::IoResult &result) noexcept
 }
 
 // Reads more of a reply into the session's buffer until `total` bytes are
-// pending, at most until `deadline`.  With `read_first` the caller has just
-// seen bytes arrive, so it reads at once; it waits only when a read finds
-// nothing.
+// pending, at most until `deadline`.  Each read takes whatever has arrived, so
+// a whole reply usually takes one.
 net::IoResult ReceiveUntil(net::Stream &stream, net::ReceiveBuffer &buffer, std::size_t total,
-                           const net::Deadline &deadline, bool read_first)
+                           const net::Deadline &deadline)
 {
 	while (buffer.pending().size() < total) {
-		if (!read_first) {
-			if (net::IoResult ready = stream.wait_readable(deadline); !ready.ok())
-				return ready;
-		}
 		std::size_t got = 0;
-		if (net::IoResult read = stream.receive_some(buffer.room(total), got); !read.ok())
+		if (net::IoResult read = stream.receive(buffer.room(total), deadline, got); !read.ok())
 			return read;
 		buffer.commit(got);
-		if (got > 0) {
-			read_first = true;
-			continue;
-		}
-		// Woken with nothing to read: however often that happens, the deadline ends it.
-		if (!read_first && deadline.expired())
-			return {net::IoResult::Kind::timed_out, ETIMEDOUT};
-		read_first = false;
 	}
 	return net::IoResult::success();
 }
@@ -66,17 +53,17 @@ Outcome ReceiveFrame(Session &session, net::Stream &stream, const net::Deadline 
 	net::ReceiveBuffer &buffer = session.received;
 	try {
 		if (buffer.pending().empty()) {
-			if (net::IoResult got = ReceiveUntil(stream, buffer, 1, start_deadline, false); !got.ok())
+			if (net::IoResult got = ReceiveUntil(stream, buffer, 1, start_deadline); !got.ok())
 				return ReceiveFailed(session, got);
 		}
 		const net::Deadline rest_deadline = net::Deadline::after(Timeouts().reply_rest);
-		if (net::IoResult got = ReceiveUntil(stream, buffer, kLengthBytes, rest_deadline, true); !got.ok())
+		if (net::IoResult got = ReceiveUntil(stream, buffer, kLengthBytes, rest_deadline); !got.ok())
 			return ReceiveFailed(session, got);
 		const std::uint32_t length = wire::Reader(buffer.pending()).u32();
 		if (length > kMaxReplyBytes)
 			return {session.set_error(Status::no_memory), false};
 		const std::size_t frame_bytes = kLengthBytes + length;
-		if (net::IoResult got = ReceiveUntil(stream, buffer, frame_bytes, rest_deadline, true); !got.ok()) {
+		if (net::IoResult got = ReceiveUntil(stream, buffer, frame_bytes, rest_deadline); !got.ok()) {
 			reply.clear();
 			return ReceiveFailed(session, got);
 		}

@@ -63,8 +63,8 @@ void CloseLink(Session &session) noexcept;
 // at the start of a frame, or the crate sent a malformed reply; a reply taken
 // whole clears it.
 //
-// One reply costs one wait and, when it has arrived whole, one read; the link
-// waits again only when a read finds nothing.
+// One request costs one send, and a reply that has arrived whole one
+// blocking read under the time left of its deadline (net::Socket::receive).
 Mf4410Status Transact(Session &session, wire::Writer &request, std::vector<std::byte> &reply) noexcept;
 // The same over `stream` in place of the session's socket (for the fuzz targets).
 Mf4410Status Transact(Session &session, net::Stream &stream, wire::Writer &request,
