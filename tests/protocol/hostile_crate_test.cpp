@@ -159,4 +159,18 @@ TEST_F(HostileLoginTest, LoginTakesItsOwnReplyAndTheNextExchangeItsOwn)
 	}
 }
 
+// A logout answered with a reply cut short leaves the link out of step, like
+// one that times out: the session keeps its handle and text, its socket goes.
+TEST_F(HostileLoginTest, LogoutAnsweredWithAReplyCutShortReleasesTheLink)
+{
+	const Mf4410Handle h = Mf4410Login("TCP/IP", address(), kUser, kPassword);
+	ASSERT_GE(h, 0) << Mf4410LogInOutErr();
+	crate_.add_fault(cratesim::send_bytes("LOGOUT", {0, 0, 0, 1, 'L'}));
+	EXPECT_EQ(Mf4410Logout(h), MF4410_ERR_RECEIVE);
+	EXPECT_STREQ(Mf4410LogInOutErr(), "Malformed reply from server");
+	EXPECT_STREQ(Mf4410GetError(h), "Malformed reply from server");
+	EXPECT_EQ(Mf4410GetSysInfo(h), MF4410_ERR_SEND); // at once, on the closed link
+	EXPECT_EQ(crate_.requests().size(), 3u);         // LOGIN, GETSYSINFO and the LOGOUT
+}
+
 } // namespace
