@@ -1,7 +1,7 @@
 // Frame reception as a session's link does it (Transact): length, payload,
 // the bytes a read brings beyond the frame, the echo match that drops frames
-// that are not the reply, and, when the link is out of step, the drain before
-// the send.  Leading bytes pick the state and the points where the input is
+// that are not the reply, and, when the link is out of step and may stand
+// inside a frame, the drain before the send.  Leading bytes pick the state and the points where the input is
 // cut into reads (an empty piece is a wake-up that finds nothing); the rest is what
 // the crate sends.  The same bytes are received once in those pieces and
 // once whole, and both runs must end alike (how much a read brings beyond
@@ -66,14 +66,17 @@ struct Outcome {
 	std::string message;
 	std::vector<std::byte> reply;
 	bool out_of_step;
+	bool framed;
 };
 
-Outcome Receive(const mf4410::wire::CommandDesc &row, std::uint32_t key, bool out_of_step, ScriptedStream stream)
+Outcome Receive(const mf4410::wire::CommandDesc &row, std::uint32_t key, bool out_of_step, bool framed,
+                ScriptedStream stream)
 {
 	mf4410::session::Session session;
 	session.session_key = key;
 	session.command_in_use = &row;
 	session.link_out_of_step = out_of_step;
+	session.link_framed = framed;
 	mf4410::wire::Writer request = mf4410::wire::BuildHeader(row, key, 0);
 	std::vector<std::byte> reply;
 	const Mf4410Status status = mf4410::session::Transact(session, stream, request, reply);
@@ -81,7 +84,8 @@ Outcome Receive(const mf4410::wire::CommandDesc &row, std::uint32_t key, bool ou
 		fuzz::Check(reply.size() <= mf4410::session::kMaxReplyBytes, "a reply within the length limit");
 		fuzz::Check(mf4410::wire::EchoMatches(row, key, reply), "only our own reply is taken");
 	}
-	return {status, session.message(), status == 0 ? reply : std::vector<std::byte>{}, session.link_out_of_step};
+	return {status, session.message(), status == 0 ? reply : std::vector<std::byte>{}, session.link_out_of_step,
+	        session.link_framed};
 }
 
 std::vector<std::vector<std::byte>> Whole(const std::vector<std::vector<std::byte>> &pieces)
@@ -102,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	const auto &row =
 	    mf4410::wire::kCommandTable[input.ConsumeIntegralInRange<std::size_t>(0, mf4410::wire::kCommandCount - 1)];
 	const bool out_of_step = input.ConsumeBool();
+	const bool framed = input.ConsumeBool();
 	const std::uint32_t key = input.ConsumeIntegral<std::uint32_t>();
 	const std::size_t pending_pieces = input.ConsumeIntegralInRange<std::size_t>(0, 4);
 	std::vector<std::size_t> cuts(input.ConsumeIntegralInRange<std::size_t>(0, 32));
@@ -120,11 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		at += length;
 	}
 
-	const Outcome cut = Receive(row, key, out_of_step, ScriptedStream(pending, replies));
-	const Outcome whole = Receive(row, key, out_of_step, ScriptedStream(Whole(pending), Whole(replies)));
+	const Outcome cut = Receive(row, key, out_of_step, framed, ScriptedStream(pending, replies));
+	const Outcome whole = Receive(row, key, out_of_step, framed, ScriptedStream(Whole(pending), Whole(replies)));
 	fuzz::Check(cut.status == whole.status, "the same status whatever the cut points");
 	fuzz::Check(cut.message == whole.message, "the same message whatever the cut points");
 	fuzz::Check(cut.reply == whole.reply, "the same reply whatever the cut points");
-	fuzz::Check(cut.out_of_step == whole.out_of_step, "the same link state whatever the cut points");
+	fuzz::Check(cut.out_of_step == whole.out_of_step && cut.framed == whole.framed,
+	            "the same link state whatever the cut points");
 	return 0;
 }

@@ -141,6 +141,31 @@ TEST_F(LinkTest, ReplyTrickledSlowerThanItsDeadlineEndsAtTheDeadline)
 	crate.join();
 }
 
+TEST_F(LinkTest, FramesBehindAMalformedReplyAreReadWholeNotCut)
+{
+	// A reply cut short to its first byte, then another session's reply, half
+	// of which has come when the malformed one is read.
+	std::vector<std::byte> foreign = Frame(40);
+	foreign[4 + 11] = std::byte{0x7F}; // the first byte of the key
+	const auto half = foreign.begin() + 20;
+	std::vector<std::byte> first = {std::byte{0}, std::byte{0}, std::byte{0}, std::byte{1}, std::byte{'G'}};
+	first.insert(first.end(), foreign.begin(), half);
+	ASSERT_TRUE(peer_.write(first));
+	std::this_thread::sleep_for(milliseconds(50)); // all of it arrives before the read
+	EXPECT_EQ(ask(), MF4410_ERR_RECEIVE);
+	EXPECT_STREQ(session_.message(), "Malformed reply from server");
+	EXPECT_TRUE(session_.link_out_of_step);
+
+	std::vector<std::byte> rest(half, foreign.end());
+	const std::vector<std::byte> ours = Frame(30);
+	rest.insert(rest.end(), ours.begin(), ours.end());
+	ASSERT_TRUE(peer_.write(rest));
+	std::this_thread::sleep_for(milliseconds(50));
+	EXPECT_EQ(ask(), MF4410_OK) << session_.message();
+	EXPECT_EQ(reply_, std::vector<std::byte>(ours.begin() + 4, ours.end()));
+	EXPECT_FALSE(session_.link_out_of_step);
+}
+
 TEST_F(LinkTest, TwoRepliesInOneReadAreTakenOneByOne)
 {
 	std::vector<std::byte> both = Frame(30);

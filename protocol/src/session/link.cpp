@@ -17,7 +17,8 @@ constexpr std::size_t kLengthBytes = 4;
 // Where one attempt at a reply left the link.
 struct Outcome {
 	Mf4410Status status = 0;
-	bool in_step = false; // the stream stands at the start of a frame
+	bool in_step = false; // the stream stands at the start of a frame and no reply is owed
+	bool framed = false;  // the stream stands at the start of a frame
 };
 
 // Maps a failed read to its status; the stream is then out of step.
@@ -81,7 +82,7 @@ Outcome RunExchange(Session &session, net::Stream &stream, wire::Writer &request
                     std::vector<std::byte> &reply) noexcept
 {
 	const bool resynchronise = session.link_out_of_step;
-	if (resynchronise) {
+	if (resynchronise && !session.link_framed) {
 		session.received.clear();
 		stream.discard_pending();
 	}
@@ -102,7 +103,7 @@ Outcome RunExchange(Session &session, net::Stream &stream, wire::Writer &request
 			// In step nothing but our reply is owed, so this is it, cut short.
 			// Out of step it may be what is left of anything: dropped.
 			if (!resynchronise)
-				return {MalformedReply(session), false};
+				return {MalformedReply(session), false, true};
 			break;
 		case wire::EchoMatch::foreign: break; // a reply to another request or session
 		}
@@ -155,6 +156,7 @@ Mf4410Status Transact(Session &session, net::Stream &stream, wire::Writer &reque
 {
 	const Outcome outcome = RunExchange(session, stream, request, reply);
 	session.link_out_of_step = !outcome.in_step;
+	session.link_framed = outcome.in_step || outcome.framed;
 	return outcome.status;
 }
 

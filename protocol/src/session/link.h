@@ -56,12 +56,14 @@ void CloseLink(Session &session) noexcept;
 // another session's key) is dropped, and reading goes on until the reply
 // comes or the reply time-out has passed (4).  A frame that holds only the
 // first bytes of the echo is the reply cut short: 3 "Malformed reply from
-// server".  While the link is out of step, first drops what is pending and
-// then drops such short frames too, as what is left of an earlier reply.
+// server".  While the link is out of step, drops such short frames too, as
+// what is left of an earlier reply, and first drops what has arrived when the
+// stream may stand inside a frame.
 //
-// Sets the session's link_out_of_step whenever the stream may no longer stand
-// at the start of a frame, or the crate sent a malformed reply; a reply taken
-// whole clears it.
+// Sets the session's link_out_of_step whenever a reply may still be owed or
+// the crate sent a malformed reply, and clears link_framed whenever the stream
+// may no longer stand at the start of a frame; a reply taken whole clears the
+// one and sets the other.
 //
 // One request costs one send, and a reply that has arrived whole one
 // blocking read under the time left of its deadline (net::Socket::receive).

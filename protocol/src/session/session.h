@@ -32,9 +32,14 @@ public:
 	std::int32_t data_offset = 0;         // of the last reply
 	// True while a reply is owed after a time-out, or a reply was left partly
 	// read or came malformed, or a request was partly sent: the next exchange
-	// then drops what is pending before it sends, and every frame that is not
-	// its whole reply.  Written by Transact and MalformedReply alone.
+	// then drops every frame that is not its whole reply.  Written by Transact
+	// and MalformedReply alone.
 	bool link_out_of_step = false;
+	// False when the stream may stand inside a frame (a reply given up or
+	// refused part way, a request partly sent): the next exchange then also
+	// drops what has arrived before it sends.  A malformed reply, taken whole,
+	// leaves it true, so that no frame behind it is cut.  Written by Transact.
+	bool link_framed = true;
 
 	// The only writer of status and message: cuts `text` to 257 characters,
 	// stores it with a NUL, stores `code` as a 16-bit status and returns the
