@@ -1,5 +1,6 @@
 #include "net/socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -165,10 +166,13 @@ IoResult Socket::receive(std::span<std::byte> into, const Deadline &deadline, st
 	if (into.empty())
 		return Failed(EINVAL); // recv() would return 0, which means "closed"
 	for (;;) {
-		// The time left, so that no read lasts beyond the deadline; once it
-		// has passed, only what has already arrived.
+		// No read may last beyond the deadline, and once it has passed only
+		// what has already arrived is read.  The kernel's timer of a receive
+		// time-out fires up to an eighth late (its wheel rounds long time-outs
+		// up), so a wait takes seven eighths of the time left, and one that
+		// ends early is followed by a shorter one.
 		const std::chrono::milliseconds left = deadline.left_ms();
-		if (left.count() > 0 && !set_receive_timeout(left))
+		if (left.count() > 0 && !set_receive_timeout(std::max(left - left / 8, std::chrono::milliseconds(1))))
 			return LastError();
 		const ssize_t got = ::recv(fd_, into.data(), into.size(), left.count() > 0 ? 0 : MSG_DONTWAIT);
 		if (got > 0) {
@@ -183,7 +187,7 @@ IoResult Socket::receive(std::span<std::byte> into, const Deadline &deadline, st
 			return LastError();
 		if (left.count() == 0 || deadline.expired())
 			return {IoResult::Kind::timed_out, ETIMEDOUT};
-		// The time-out ran out a little before the deadline: wait for the rest.
+		// The time-out ran out before the deadline: wait for the rest.
 	}
 }
 

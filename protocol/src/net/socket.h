@@ -15,9 +15,9 @@ namespace mf4410::net {
 
 // A move-only IPv4 stream socket, closed by its destructor.  Created
 // close-on-exec, with address reuse and TCP_NODELAY; blocking once connected.
-// A receive is one blocking recv() under a receive time-out (SO_RCVTIMEO) of
-// the time left of its deadline, set only when that changes; the other waits
-// go through poll() with the time left.  All resume after EINTR with the time
+// A receive is one blocking recv() under a receive time-out (SO_RCVTIMEO)
+// within the time left of its deadline, set only when that changes; the other
+// waits go through poll() with the time left.  All resume after EINTR with the time
 // left; sends never raise SIGPIPE.
 class Socket final : public Stream
 {
