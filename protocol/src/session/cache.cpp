@@ -23,8 +23,8 @@ Mf4410Status RefreshCache(Session &session) noexcept
 			return session.set_error(ToC(Status::no_memory), kTextNoMemoryForCache);
 		}
 		return session.status();
-	} catch (const std::bad_alloc &) { // the exchange's own buffers
-		return session.set_error(Status::no_memory);
+	} catch (...) { // the exchange's own buffers
+		return session.set_error_of_exception();
 	}
 }
 

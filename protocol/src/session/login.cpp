@@ -67,8 +67,8 @@ Mf4410Handle Login(std::string_view connection_type, std::string_view address, s
 	Mf4410Status status;
 	try {
 		status = OpenSession(session, connection_type, address, user_name, password);
-	} catch (const std::bad_alloc &) {
-		status = session.set_error(Status::no_memory);
+	} catch (...) {
+		status = session.set_error_of_exception();
 	}
 	if (status != 0) {
 		SetLogInOutMsg(session.message());
@@ -95,8 +95,8 @@ Mf4410Status Logout(Mf4410Handle handle) noexcept
 	try {
 		Exchange logout(session, "LOGOUT");
 		status = logout.run();
-	} catch (const std::bad_alloc &) {
-		status = session.set_error(Status::no_memory);
+	} catch (...) {
+		status = session.set_error_of_exception();
 	}
 	SetLogInOutMsg(session.message());
 	if (status == 0) {
