@@ -41,7 +41,7 @@ TEST(MallocList, ACountWhoseSizeOverflowsGetsNoList)
 	ExpectOverflowRefused<std::uint32_t>();
 }
 
-TEST(MallocList, BuildsNumberListsCopiesAndNameBlocks)
+TEST(MallocList, BuildsNumberListsCopiesNameBlocksAndCells)
 {
 	const std::vector<std::string> names = {"A1", "", "B22"};
 	const voltaryx::MallocList<char> block = voltaryx::MakeNameBlock(names, [](const std::string &n) { return n; });
@@ -50,6 +50,10 @@ TEST(MallocList, BuildsNumberListsCopiesAndNameBlocks)
 	const voltaryx::MallocList<std::uint8_t> sizes =
 	    voltaryx::MakeList<std::uint8_t>(names, [](const std::string &n) { return n.size(); });
 	EXPECT_EQ(std::vector<std::uint8_t>(sizes.get(), sizes.get() + 3), (std::vector<std::uint8_t>{2, 0, 3}));
+
+	// Cells of 3 bytes: at most 2 characters each, NUL-padded, then an end cell.
+	const voltaryx::MallocList<char> cells = voltaryx::MakeCellList<3>(names, [](const std::string &n) { return n; });
+	EXPECT_EQ(std::string_view(cells.get(), 12), std::string_view("A1\0\0\0\0B2\0\0\0\0", 12));
 
 	const std::vector<std::uint32_t> words = {0xFFFFFFFFu, 7};
 	const voltaryx::MallocList<std::uint32_t> copy = voltaryx::CopyToList<std::uint32_t>(words);

@@ -93,6 +93,28 @@ MallocList<char> MakeNameBlock(Items &&items, Text &&text)
 	return block;
 }
 
+// A cell list: one cell of CellBytes per item, holding `text(item)` cut to
+// CellBytes - 1 characters and padded with NULs, in item order, then an end
+// cell of NULs.  Throws std::bad_alloc.
+template <std::size_t CellBytes, std::ranges::sized_range Items, class Text>
+MallocList<char> MakeCellList(Items &&items, Text &&text)
+{
+	static_assert(CellBytes > 0);
+	const std::size_t cells = std::ranges::size(items);
+	if (cells >= std::numeric_limits<std::size_t>::max() / CellBytes)
+		throw std::bad_alloc();
+	const std::size_t bytes = (cells + 1) * CellBytes;
+	MallocList<char> list = AllocateList<char>(bytes);
+	std::memset(list.get(), 0, bytes);
+	char *cell = list.get();
+	for (auto &&item : items) {
+		const std::string_view name = std::string_view(text(item)).substr(0, CellBytes - 1);
+		std::memcpy(cell, name.data(), name.size());
+		cell += CellBytes;
+	}
+	return list;
+}
+
 } // namespace voltaryx
 
 #endif // VOLTARYX_COMMON_MALLOC_LIST_H
