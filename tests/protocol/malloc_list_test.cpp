@@ -46,6 +46,10 @@ TEST(MallocList, BuildsNumberListsCopiesNameBlocksAndCells)
 	const std::vector<std::string> names = {"A1", "", "B22"};
 	const voltaryx::MallocList<char> block = voltaryx::MakeNameBlock(names, [](const std::string &n) { return n; });
 	EXPECT_EQ(std::string_view(block.get(), 7), std::string_view("A1\0\0B22\0", 7));
+	// An empty view without characters (an empty slot of a decoded crate map).
+	const std::string_view none[] = {std::string_view(), "x"};
+	const voltaryx::MallocList<char> sparse = voltaryx::MakeNameBlock(none, [](std::string_view n) { return n; });
+	EXPECT_EQ(std::string_view(sparse.get(), 3), std::string_view("\0x\0", 3));
 
 	const voltaryx::MallocList<std::uint8_t> sizes =
 	    voltaryx::MakeList<std::uint8_t>(names, [](const std::string &n) { return n.size(); });

@@ -80,13 +80,17 @@ template <std::ranges::forward_range Items, class Text>
 MallocList<char> MakeNameBlock(Items &&items, Text &&text)
 {
 	std::size_t bytes = 0;
-	for (auto &&item : items)
-		bytes += std::string_view(text(item)).size() + 1;
+	for (auto &&item : items) {
+		auto &&value = text(item); // a text returned by value lives to the end of the step
+		bytes += std::string_view(value).size() + 1;
+	}
 	MallocList<char> block = AllocateList<char>(bytes);
 	char *next = block.get();
 	for (auto &&item : items) {
-		const std::string_view name = text(item);
-		std::memcpy(next, name.data(), name.size());
+		auto &&value = text(item);
+		const std::string_view name = value;
+		if (!name.empty()) // an empty view may have no characters at all
+			std::memcpy(next, name.data(), name.size());
 		next += name.size();
 		*next++ = '\0';
 	}
@@ -108,8 +112,10 @@ MallocList<char> MakeCellList(Items &&items, Text &&text)
 	std::memset(list.get(), 0, bytes);
 	char *cell = list.get();
 	for (auto &&item : items) {
-		const std::string_view name = std::string_view(text(item)).substr(0, CellBytes - 1);
-		std::memcpy(cell, name.data(), name.size());
+		auto &&value = text(item);
+		const std::string_view name = std::string_view(value).substr(0, CellBytes - 1);
+		if (!name.empty())
+			std::memcpy(cell, name.data(), name.size());
 		cell += CellBytes;
 	}
 	return list;
