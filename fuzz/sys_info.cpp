@@ -17,9 +17,14 @@ constexpr std::size_t kPropBytes[mf4410::wire::kParamPropCount] = {4, 4, 4, 4, 4
 
 void CheckAnswers(const mf4410::wire::SysInfo &info, const mf4410::wire::ParamIndexList &list)
 {
-	std::vector<char> cells(mf4410::wire::ParamNameListBytes(list));
-	fuzz::Check(cells.size() == (list.size() + 1) * mf4410::wire::kParamNameCellBytes, "one cell per name and an end");
-	mf4410::wire::WriteParamNameList(info, list, cells.data());
+	// The list is a block of exactly its cells, so reading its last byte reads
+	// inside it.
+	const voltaryx::MallocList<char> cells = mf4410::wire::MakeParamNameList(info, list);
+	const std::size_t end_cell = list.size() * mf4410::wire::kParamNameCellBytes;
+	for (std::size_t i = 0; i < mf4410::wire::kParamNameCellBytes; ++i)
+		fuzz::Check(cells[end_cell + i] == '\0', "one cell per name and an end cell of zeros");
+	for (std::size_t i = 0; i < list.size(); ++i)
+		fuzz::Check(cells[(i + 1) * mf4410::wire::kParamNameCellBytes - 1] == '\0', "every name ends in its cell");
 	for (const std::uint16_t index : list) {
 		for (std::size_t p = 0; p < mf4410::wire::kParamPropCount; ++p) {
 			const auto prop = mf4410::wire::FindParamProp(mf4410::wire::kParamPropTable[p].name);

@@ -24,8 +24,8 @@ void CheckValue(const mf4410::wire::SysPropDesc &row, const mf4410::wire::SysPro
 	if (!row.encode)
 		return;
 	// A text read back is written unchanged.
-	const std::vector<std::byte> encoded = row.encode(value);
-	fuzz::Check(encoded.size() == text->size(), "text encodes to its own bytes");
+	const std::size_t encoded = mf4410::wire::CountBytes([&](mf4410::wire::Writer &out) { row.encode(out, value); });
+	fuzz::Check(encoded == text->size(), "text encodes to its own bytes");
 }
 
 } // namespace

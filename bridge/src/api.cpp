@@ -4,12 +4,9 @@
 
 #include "composition.h"
 #include "system_table.h"
-#include <voltaryx/malloc_list.h>
+#include <voltaryx/crate_map_lists.h>
 
 #include "mf4410lib.h"
-
-#include <optional>
-#include <utility>
 
 namespace {
 
@@ -46,79 +43,6 @@ TolmHvResult call_with_composition(const char *systemName, tolm::Composition &co
 		return status;
 	return composition.read(*handle);
 }
-
-// One of the caller's list places: none from the start of the call; the list that
-// mf4410lib puts there is owned here from then on, and goes back to the place only when
-// the call hands it over.
-template <typename T>
-class ListPlace
-{
-public:
-	explicit ListPlace(T **place) noexcept : place_(place)
-	{
-		if (place_ != nullptr)
-			*place_ = nullptr;
-	}
-
-	void take_over() noexcept
-	{
-		if (place_ != nullptr)
-			owned_.reset(std::exchange(*place_, nullptr));
-	}
-
-	void hand_over() noexcept
-	{
-		if (place_ != nullptr)
-			*place_ = owned_.release();
-	}
-
-	T **place() const noexcept { return place_; }
-
-private:
-	T **place_;
-	voltaryx::MallocList<T> owned_;
-};
-
-// The caller's five crate-map list places: none from the start of the call, and the lists
-// released again when the call ends without handing them over.
-class CrateMapPlaces
-{
-public:
-	CrateMapPlaces(char **models, char **descriptions, uint16_t **serNums, uint8_t **fwMinors,
-	               uint8_t **fwMajors) noexcept
-	    : models_(models), descriptions_(descriptions), serNums_(serNums), fwMinors_(fwMinors), fwMajors_(fwMajors)
-	{}
-
-	// Mf4410GetCrateMap into the places; what it puts there is taken over whatever the
-	// status, as it hands its lists over also when only its closing cache refresh fails.
-	Mf4410Status read(Mf4410Handle handle, uint16_t *nrOfSlots) noexcept
-	{
-		const Mf4410Status status = Mf4410GetCrateMap(handle, nrOfSlots, models_.place(), descriptions_.place(),
-		                                              serNums_.place(), fwMinors_.place(), fwMajors_.place());
-		models_.take_over();
-		descriptions_.take_over();
-		serNums_.take_over();
-		fwMinors_.take_over();
-		fwMajors_.take_over();
-		return status;
-	}
-
-	void hand_over() noexcept
-	{
-		models_.hand_over();
-		descriptions_.hand_over();
-		serNums_.hand_over();
-		fwMinors_.hand_over();
-		fwMajors_.hand_over();
-	}
-
-private:
-	ListPlace<char> models_;
-	ListPlace<char> descriptions_;
-	ListPlace<uint16_t> serNums_;
-	ListPlace<uint8_t> fwMinors_;
-	ListPlace<uint8_t> fwMajors_;
-};
 
 } // namespace
 
@@ -246,25 +170,36 @@ TolmHvResult TOLMHVSetBdParam(const char *systemName, uint16_t, const uint16_t *
 TolmHvResult TOLMHVGetCrateMap(const char *systemName, uint16_t *nrOfSlots, uint16_t **nrOfChList, char **models,
                                char **descriptions, uint16_t **serNums, uint8_t **fwMinors, uint8_t **fwMajors)
 {
-	// The places own the lists until the end of the call and release them on every failure.
-	std::optional<CrateMapPlaces> places;
+	// The lists are owned here until the end of the call and released on every failure.
+	voltaryx::CrateMapLists lists;
+	const voltaryx::CrateMapPlaces library_places{.models = models,
+	                                              .descriptions = descriptions,
+	                                              .serial_numbers = serNums,
+	                                              .firmware_minors = fwMinors,
+	                                              .firmware_majors = fwMajors};
 	tolm::Composition composition;
 	const auto read_crate_map = [&](Mf4410Handle handle) {
-		places.emplace(models, descriptions, serNums, fwMinors, fwMajors);
+		library_places.clear();
 		if (nrOfChList == nullptr)
 			return static_cast<Mf4410Status>(MF4410_ERR_OUT_OF_RANGE);
-		return places->read(handle, nrOfSlots);
+		const Mf4410Status status =
+		    Mf4410GetCrateMap(handle, nrOfSlots, models, descriptions, serNums, fwMinors, fwMajors);
+		// Taken over whatever the status, as mf4410lib hands its lists over also when only
+		// its closing cache refresh fails.
+		lists.take_from(library_places);
+		return status;
 	};
 	const TolmHvResult result = call_with_composition(systemName, composition, read_crate_map);
 	if (result != TOLMHV_OK)
 		return result;
 
 	// Success of the crate map means that mf4410lib has written the slot count.
-	auto counts = composition.channel_counts(*nrOfSlots);
-	if (!counts)
+	lists.channel_counts = composition.channel_counts(*nrOfSlots);
+	if (!lists.channel_counts)
 		return MF4410_ERR_NO_MEMORY;
-	*nrOfChList = counts.release();
-	places->hand_over();
+	voltaryx::CrateMapPlaces places = library_places;
+	places.channel_counts = nrOfChList;
+	lists.hand_to(places);
 	return TOLMHV_OK;
 }
 

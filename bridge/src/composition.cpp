@@ -1,6 +1,7 @@
 #include "composition.h"
 
 #include <new>
+#include <ranges>
 
 namespace tolm {
 
@@ -36,12 +37,12 @@ uint16_t Composition::channel_count(std::size_t slot) const noexcept
 
 voltaryx::MallocList<uint16_t> Composition::channel_counts(std::size_t slot_count) const noexcept
 {
-	voltaryx::MallocList<uint16_t> counts = voltaryx::AllocateList<uint16_t>(slot_count, std::nothrow);
-	if (!counts)
-		return counts;
-	for (std::size_t slot = 0; slot < slot_count; ++slot)
-		counts.get()[slot] = channel_count(slot);
-	return counts;
+	try {
+		return voltaryx::MakeList<uint16_t>(std::views::iota(std::size_t{0}, slot_count),
+		                                    [this](std::size_t slot) { return channel_count(slot); });
+	} catch (const std::bad_alloc &) {
+		return nullptr;
+	}
 }
 
 } // namespace tolm

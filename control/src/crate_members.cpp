@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include <voltaryx/crate_map_lists.h>
 #include <voltaryx/malloc_list.h>
 
 #include "HVPowerSupply.h"
@@ -20,19 +21,14 @@ namespace {
 
 using voltaryx::MallocList;
 
-// The six lists of one TOLMHVGetCrateMap, released together whatever the
-// caller keeps of them.
-struct CrateMapLists {
+// The slot count and the six lists of one TOLMHVGetCrateMap, released together
+// whatever the caller keeps of them.
+struct CrateMap {
 	std::uint16_t slots = 0;
-	MallocList<std::uint16_t> channel_counts;
-	MallocList<char> models;
-	MallocList<char> descriptions;
-	MallocList<std::uint16_t> serial_numbers;
-	MallocList<std::uint8_t> firmware_minors;
-	MallocList<std::uint8_t> firmware_majors;
+	voltaryx::CrateMapLists lists;
 };
 
-bool read_crate_map(const std::string &system, CrateMapLists &lists)
+bool read_crate_map(const std::string &system, CrateMap &map)
 {
 	std::uint16_t *channel_counts = nullptr;
 	char *models = nullptr;
@@ -40,17 +36,12 @@ bool read_crate_map(const std::string &system, CrateMapLists &lists)
 	std::uint16_t *serial_numbers = nullptr;
 	std::uint8_t *minors = nullptr;
 	std::uint8_t *majors = nullptr;
-	const TolmHvResult result = TOLMHVGetCrateMap(system.c_str(), &lists.slots, &channel_counts, &models, &descriptions,
+	const TolmHvResult result = TOLMHVGetCrateMap(system.c_str(), &map.slots, &channel_counts, &models, &descriptions,
 	                                              &serial_numbers, &minors, &majors);
 	// A failed call hands out no list.
 	if (result != TOLMHV_OK)
 		return false;
-	lists.channel_counts.reset(channel_counts);
-	lists.models.reset(models);
-	lists.descriptions.reset(descriptions);
-	lists.serial_numbers.reset(serial_numbers);
-	lists.firmware_minors.reset(minors);
-	lists.firmware_majors.reset(majors);
+	map.lists.take_from({&channel_counts, &models, &descriptions, &serial_numbers, &minors, &majors});
 	return true;
 }
 
@@ -80,10 +71,11 @@ std::vector<SHORT> shorts_of(const std::uint16_t *values, std::uint16_t count)
 HRESULT HVPowerSupply::GetCrateMap(VARIANT *NrOfSlots, VARIANT *NrOfChArray, VARIANT *ModelArray,
                                    VARIANT *DescriptionArray, VARIANT *SerNumArray, VARIANT *FwRelArray)
 {
-	CrateMapLists lists;
-	if (!read_crate_map(m_SystemName, lists))
+	CrateMap map;
+	if (!read_crate_map(m_SystemName, map))
 		return E_FAIL;
-	const std::uint16_t n = lists.slots;
+	const std::uint16_t n = map.slots;
+	const voltaryx::CrateMapLists &lists = map.lists;
 
 	// Every output is built before any is written, so that a failure leaves
 	// all of them as they were.
@@ -124,10 +116,10 @@ HRESULT HVPowerSupply::get_NumberOfSlots(SHORT *pVal)
 {
 	if (!pVal)
 		return E_POINTER;
-	CrateMapLists lists;
-	if (!read_crate_map(m_SystemName, lists))
+	CrateMap map;
+	if (!read_crate_map(m_SystemName, map))
 		return E_FAIL;
-	*pVal = static_cast<SHORT>(lists.slots);
+	*pVal = static_cast<SHORT>(map.slots);
 	return S_OK;
 }
 

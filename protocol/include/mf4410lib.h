@@ -34,6 +34,10 @@
  * do not fit the reply) are refused with MF4410_ERR_RECEIVE and the text
  * "Malformed reply from server"; nothing outside the reply is read, and the
  * session stays usable.
+ *
+ * Faults of the library itself: MF4410_ERR_NO_MEMORY means that memory could
+ * not be had, nothing else.  A fault in the library's own code is reported as
+ * MF4410_ERR_COMMAND_UNAVAILABLE with the text "Internal library error".
  */
 #ifndef MF4410_PROTOCOL_INCLUDE_MF4410LIB_H
 #define MF4410_PROTOCOL_INCLUDE_MF4410LIB_H

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include <voltaryx/crate_map_lists.h>
 #include <voltaryx/malloc_list.h>
 
 #include "api_support.h"
@@ -19,8 +20,6 @@ namespace {
 using mf4410::session::Session;
 using mf4410::session::Status;
 using mf4410::wire::BoardIdentity;
-using voltaryx::AllocateList;
-using voltaryx::MallocList;
 
 // Copies `text`, cut to fit, with a NUL into a caller's board text buffer.
 void CopyBoardText(char *buffer, std::string_view text) noexcept
@@ -28,38 +27,6 @@ void CopyBoardText(char *buffer, std::string_view text) noexcept
 	const std::size_t length = std::min<std::size_t>(text.size(), MF4410_BOARD_TEXT_SIZE - 1);
 	std::memcpy(buffer, text.data(), length);
 	buffer[length] = '\0';
-}
-
-// One NUL-ended text per slot, back to back.
-template <class Field>
-MallocList<char> NameBlock(const std::vector<BoardIdentity> &slots, Field field)
-{
-	std::string block;
-	for (const BoardIdentity &slot : slots) {
-		block.append(field(slot));
-		block.push_back('\0');
-	}
-	MallocList<char> list = AllocateList<char>(block.size());
-	std::memcpy(list.get(), block.data(), block.size());
-	return list;
-}
-
-template <class T, class Field>
-MallocList<T> NumberList(const std::vector<BoardIdentity> &slots, Field field)
-{
-	MallocList<T> list = AllocateList<T>(slots.size());
-	for (std::size_t i = 0; i < slots.size(); ++i)
-		list[i] = field(slots[i]);
-	return list;
-}
-
-template <class T>
-MallocList<T> CopyList(const std::vector<T> &numbers)
-{
-	MallocList<T> list = AllocateList<T>(numbers.size());
-	if (!numbers.empty())
-		std::memcpy(list.get(), numbers.data(), numbers.size() * sizeof(T));
-	return list;
 }
 
 } // namespace
@@ -101,22 +68,25 @@ MF4410_EXPORT Mf4410Status Mf4410GetCrateMap(Mf4410Handle h, uint16_t *nrOfSlots
 			return session.status();
 		const Mf4410Status status = mf4410::session::GetCrateMap(session, [&](const std::vector<BoardIdentity> &slots) {
 			// Everything is built before anything is handed over.
-			MallocList<char> model_block;
-			MallocList<char> description_block;
+			voltaryx::CrateMapLists lists;
 			if (!slots.empty()) {
-				model_block = NameBlock(slots, [](const BoardIdentity &b) { return b.model; });
-				description_block = NameBlock(slots, [](const BoardIdentity &b) { return b.description; });
+				lists.models = voltaryx::MakeNameBlock(slots, [](const BoardIdentity &b) { return b.model; });
+				lists.descriptions =
+				    voltaryx::MakeNameBlock(slots, [](const BoardIdentity &b) { return b.description; });
 			}
-			auto serials = NumberList<std::uint16_t>(slots, [](const BoardIdentity &b) { return b.serial; });
-			auto minors = NumberList<std::uint8_t>(slots, [](const BoardIdentity &b) { return b.firmware_minor(); });
-			auto majors = NumberList<std::uint8_t>(slots, [](const BoardIdentity &b) { return b.firmware_major(); });
+			lists.serial_numbers =
+			    voltaryx::MakeList<std::uint16_t>(slots, [](const BoardIdentity &b) { return b.serial; });
+			lists.firmware_minors =
+			    voltaryx::MakeList<std::uint8_t>(slots, [](const BoardIdentity &b) { return b.firmware_minor(); });
+			lists.firmware_majors =
+			    voltaryx::MakeList<std::uint8_t>(slots, [](const BoardIdentity &b) { return b.firmware_major(); });
 
 			*nrOfSlots = static_cast<std::uint16_t>(slots.size());
-			*models = model_block.release();
-			*descriptions = description_block.release();
-			*serNums = serials.release();
-			*fwMinors = minors.release();
-			*fwMajors = majors.release();
+			lists.hand_to({.models = models,
+			               .descriptions = descriptions,
+			               .serial_numbers = serNums,
+			               .firmware_minors = fwMinors,
+			               .firmware_majors = fwMajors});
 		});
 		if (status != 0)
 			return status;
@@ -134,8 +104,8 @@ MF4410_EXPORT Mf4410Status Mf4410GetSysComp(Mf4410Handle h, uint8_t *nrOfCrates,
 		mf4410::wire::SystemComposition composition;
 		if (const Mf4410Status status = mf4410::session::GetSystemComposition(session, composition); status != 0)
 			return status;
-		auto crates = CopyList(composition.crate_words);
-		auto boards = CopyList(composition.board_words);
+		auto crates = voltaryx::CopyToList<std::uint16_t>(composition.crate_words);
+		auto boards = voltaryx::CopyToList<std::uint32_t>(composition.board_words);
 		*nrOfCrates = static_cast<std::uint8_t>(composition.crate_words.size());
 		*crateWords = crates.release();
 		*boardWords = boards.release();

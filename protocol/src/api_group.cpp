@@ -40,9 +40,7 @@ MF4410_EXPORT Mf4410Status Mf4410GetGrpComp(Mf4410Handle h, uint16_t group, uint
 		std::vector<uint32_t> words;
 		if (const Mf4410Status status = mf4410::session::GetGroupMembers(session, group, words); status != 0)
 			return status;
-		voltaryx::MallocList<uint32_t> list = voltaryx::AllocateList<uint32_t>(words.size());
-		std::copy(words.begin(), words.end(), list.get());
-		*members = list.release();
+		*members = voltaryx::CopyToList<uint32_t>(words).release();
 		*count = static_cast<uint16_t>(words.size());
 		return session.status();
 	});

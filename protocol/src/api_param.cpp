@@ -52,9 +52,7 @@ Mf4410Status GetParamInfo(Mf4410Handle h, std::uint16_t slot, const std::uint16_
 		const ParamIndexList *list = FindParamList(session, slot, channel);
 		if (!list)
 			return session.status();
-		auto cells = voltaryx::AllocateList<char>(mf4410::wire::ParamNameListBytes(*list));
-		mf4410::wire::WriteParamNameList(*session.cache, *list, cells.get());
-		*paramNameList = cells.release();
+		*paramNameList = mf4410::wire::MakeParamNameList(*session.cache, *list).release();
 		return session.set_ok_keep_message();
 	});
 }

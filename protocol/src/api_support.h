@@ -23,8 +23,9 @@ namespace mf4410::api {
 
 // Looks the handle up first (6 and nothing stored when it names no session),
 // then runs `body(session)`.  An exception that escapes the body becomes 9
-// "User Memory not sufficient for communication" in the session; the body
-// must not remove the session.
+// "User Memory not sufficient for communication" in the session when an
+// allocation failed, and an internal error otherwise
+// (Session::set_error_of_exception); the body must not remove the session.
 template <class Body>
 Mf4410Status WithSession(Mf4410Handle handle, Body &&body) noexcept
 {
@@ -34,7 +35,7 @@ Mf4410Status WithSession(Mf4410Handle handle, Body &&body) noexcept
 	try {
 		return body(*found);
 	} catch (...) {
-		return found->set_error(session::Status::no_memory);
+		return found->set_error_of_exception();
 	}
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <variant>
 
@@ -109,25 +110,10 @@ Mf4410Status HandOverNames(Session &session, uint16_t *count, char **names, Want
 {
 	if (mf4410::api::MissingArgument(session, count, names))
 		return session.status();
-	std::size_t rows = 0;
-	std::size_t bytes = 0;
-	for (const SysPropDesc &row : mf4410::wire::kSysPropTable) {
-		if (row.kind == SysPropKind::end || !wanted(row))
-			continue;
-		++rows;
-		bytes += row.name.size() + 1;
-	}
-	voltaryx::MallocList<char> block = voltaryx::AllocateList<char>(bytes);
-	char *next = block.get();
-	for (const SysPropDesc &row : mf4410::wire::kSysPropTable) {
-		if (row.kind == SysPropKind::end || !wanted(row))
-			continue;
-		std::memcpy(next, row.name.data(), row.name.size());
-		next += row.name.size();
-		*next++ = '\0';
-	}
-	*names = block.release();
-	*count = static_cast<uint16_t>(rows);
+	auto rows = mf4410::wire::kSysPropTable |
+	            std::views::filter([&](const SysPropDesc &row) { return row.kind != SysPropKind::end && wanted(row); });
+	*names = voltaryx::MakeNameBlock(rows, [](const SysPropDesc &row) { return row.name; }).release();
+	*count = static_cast<uint16_t>(std::ranges::distance(rows));
 	return session.set_ok_keep_message();
 }
 

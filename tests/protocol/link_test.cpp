@@ -55,8 +55,9 @@ protected:
 	// One GETSYSINFO exchange with `argument_bytes` of filler behind its header.
 	Mf4410Status ask(std::size_t argument_bytes = 0)
 	{
-		mf4410::session::Exchange exchange(session_, "GETSYSINFO", argument_bytes);
-		exchange.request().bytes(std::vector<std::byte>(argument_bytes, std::byte{'a'}));
+		const std::vector<std::byte> filler(argument_bytes, std::byte{'a'});
+		mf4410::session::Exchange exchange(session_, "GETSYSINFO",
+		                                   [&](mf4410::wire::Writer &out) { out.bytes(filler); });
 		const Mf4410Status status = exchange.run();
 		reply_ = exchange.reply();
 		return status;

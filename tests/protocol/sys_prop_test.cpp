@@ -97,13 +97,19 @@ TEST(SysPropDecoder, SessionsGivesOneLinePerActiveSession)
 	}
 }
 
+// What `encode` writes for `value`.
+std::vector<std::byte> Encoded(SysPropEncoder encode, const SysPropValue &value)
+{
+	return test::Written([&](Writer &out) { encode(out, value); });
+}
+
 TEST(SysPropEncoder, WritesTheSetArgumentFields)
 {
-	EXPECT_EQ(EncodeSplitWord(std::int16_t{258}), Raw({1, ':', 2}));
-	EXPECT_EQ(EncodeSplitWord(std::int16_t{-1}), Raw({0xFF, ':', 0xFF}));
-	EXPECT_EQ(EncodeWord(std::int16_t{5}), Raw({0, 5}));
-	EXPECT_EQ(EncodeText(std::string("10.0.0.254")), Text("10.0.0.254"));
-	EXPECT_EQ(EncodeText(std::string()), std::vector<std::byte>());
+	EXPECT_EQ(Encoded(EncodeSplitWord, std::int16_t{258}), Raw({1, ':', 2}));
+	EXPECT_EQ(Encoded(EncodeSplitWord, std::int16_t{-1}), Raw({0xFF, ':', 0xFF}));
+	EXPECT_EQ(Encoded(EncodeWord, std::int16_t{5}), Raw({0, 5}));
+	EXPECT_EQ(Encoded(EncodeText, std::string("10.0.0.254")), Text("10.0.0.254"));
+	EXPECT_EQ(Encoded(EncodeText, std::string()), std::vector<std::byte>());
 }
 
 TEST(SysPropTable, ListsPropertiesAndCommandsInTableOrder)
@@ -155,11 +161,7 @@ TEST(GroupMembers, DecodesTheCountAndWordsInHostOrder)
 TEST(GroupMembers, WritesGroupCountAndWordsBigEndian)
 {
 	const std::uint32_t members[] = {65537, 2};
-	Writer out(MemberListArgumentBytes(2));
-	WriteMemberList(out, 7, members);
-	ASSERT_TRUE(out.ok());
-	const std::span<const std::byte> written = out.payload();
-	EXPECT_EQ(std::vector<std::byte>(written.begin(), written.end()),
+	EXPECT_EQ(test::Written([&](Writer &out) { WriteMemberList(out, 7, members); }),
 	          Raw({0, 7, ':', 0, 2, ':', 0, 1, 0, 1, 0, 0, 0, 2}));
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wire/writer.h"
+
 namespace mf4410::test {
 
 class Bytes
@@ -48,6 +50,19 @@ public:
 private:
 	std::vector<std::byte> data_;
 };
+
+// What `write(wire::Writer &)` writes, into a writer sized by counting as
+// the exchange sizes its requests; empty when it wrote more the second time.
+template <class Write>
+std::vector<std::byte> Written(Write &&write)
+{
+	wire::Writer out(wire::CountBytes(write));
+	write(out);
+	if (!out.ok())
+		return {};
+	const std::span<const std::byte> payload = out.payload();
+	return {payload.begin(), payload.end()};
+}
 
 struct TestParam {
 	std::string name;

@@ -10,7 +10,7 @@ namespace mf4410::session {
 Mf4410Status RefreshCache(Session &session) noexcept
 {
 	try {
-		Exchange get(session, "GETSYSINFO", 0);
+		Exchange get(session, "GETSYSINFO");
 		if (const Mf4410Status status = get.run(); status != 0)
 			return status;
 		try {
@@ -23,8 +23,8 @@ Mf4410Status RefreshCache(Session &session) noexcept
 			return session.set_error(ToC(Status::no_memory), kTextNoMemoryForCache);
 		}
 		return session.status();
-	} catch (const std::bad_alloc &) { // the exchange's own buffers
-		return session.set_error(Status::no_memory);
+	} catch (...) { // the exchange's own buffers
+		return session.set_error_of_exception();
 	}
 }
 

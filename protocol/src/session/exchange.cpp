@@ -8,23 +8,12 @@
 
 namespace mf4410::session {
 
-namespace {
-
-const wire::CommandDesc &CommandRow(std::string_view command)
+const wire::CommandDesc &Exchange::Row(std::string_view command)
 {
 	const wire::CommandDesc *row = wire::FindCommandDesc(command);
 	if (!row)
 		throw std::logic_error("unknown command " + std::string(command));
 	return *row;
-}
-
-} // namespace
-
-Exchange::Exchange(Session &session, std::string_view command, std::size_t argument_bytes)
-    : session_(session), command_(CommandRow(command)),
-      request_(wire::BuildHeader(command_, session.session_key, argument_bytes))
-{
-	session_.command_in_use = &command_;
 }
 
 Mf4410Status Exchange::run() noexcept

@@ -15,14 +15,15 @@
 namespace mf4410::session {
 
 // Makes one exchange in the fixed order: find the command row, store it in
-// the session as the command in use, build the header, let the caller append
-// the argument fields, send and receive (Transact), parse the reply header into
-// the session (status, message, data offset), and hand back a bounded Reader
-// over the data part.
+// the session as the command in use, build the header and the argument fields
+// behind it, send and receive (Transact), parse the reply header into the
+// session (status, message, data offset), and hand back a bounded Reader over
+// the data part.
 //
-//   Exchange get(session, "GETCHPARAM", 2 + 1 + name.size() + 1 + 2 + 1 + 2 * n);
-//   get.request().u16(slot).separator().text(name).separator().u16(n).separator();
-//   for (...) get.request().u16(channel);
+//   Exchange get(session, "GETCHPARAM", [&](wire::Writer &out) {
+//       out.u16(slot).separator().text(name).separator().u16(n).separator();
+//       for (...) out.u16(channel);
+//   });
 //   if (const Mf4410Status status = get.run(); status != 0) return status;
 //   wire::Reader data = get.data();
 //   ... read n values with data.u32() into a local array ...
@@ -30,17 +31,24 @@ namespace mf4410::session {
 //   ... copy the values out ...
 //   return session.status();
 //
-// `argument_bytes` is the exact size of the fields the caller appends; a
-// request that writes more is refused with 9 and nothing is sent.  The
-// constructor throws std::bad_alloc (the export's guard turns it into 9) and
-// std::logic_error for a name that is not in the command table.
+// The constructors throw std::bad_alloc (the export's guard turns it into 9)
+// and std::logic_error for a name that is not in the command table.
 class Exchange
 {
 public:
-	Exchange(Session &session, std::string_view command, std::size_t argument_bytes);
+	// A command that sends no argument fields.
+	Exchange(Session &session, std::string_view command) : Exchange(session, command, [](wire::Writer &) noexcept {}) {}
 
-	// Where the argument fields go, behind the header.
-	wire::Writer &request() noexcept { return request_; }
+	// `write_arguments(wire::Writer &)` appends the argument fields behind the
+	// header.  It runs twice, once to size the request and once to write it
+	// (wire::BuildRequest), so it writes the same both times.
+	template <class WriteArguments>
+	Exchange(Session &session, std::string_view command, WriteArguments &&write_arguments)
+	    : session_(session), command_(Row(command)),
+	      request_(wire::BuildRequest(command_, session.session_key, write_arguments))
+	{
+		session_.command_in_use = &command_;
+	}
 
 	// Sends the request and reads and parses the reply.  Returns the session's
 	// status: 0 when the crate answered with status 0 (data() is then valid),
@@ -63,6 +71,9 @@ public:
 	const std::vector<std::byte> &reply() const noexcept { return reply_; }
 
 private:
+	// The command's row; throws std::logic_error when there is none.
+	static const wire::CommandDesc &Row(std::string_view command);
+
 	Session &session_;
 	const wire::CommandDesc &command_;
 	wire::Writer request_;

@@ -14,8 +14,7 @@ namespace {
 Mf4410Status SendMemberList(Session &session, std::string_view command, std::uint16_t group,
                             std::span<const std::uint32_t> members)
 {
-	Exchange change(session, command, wire::MemberListArgumentBytes(members.size()));
-	wire::WriteMemberList(change.request(), group, members);
+	Exchange change(session, command, [&](wire::Writer &out) { wire::WriteMemberList(out, group, members); });
 	return change.run();
 }
 
@@ -23,8 +22,7 @@ Mf4410Status SendMemberList(Session &session, std::string_view command, std::uin
 
 Mf4410Status GetGroupMembers(Session &session, std::uint16_t group, std::vector<std::uint32_t> &members)
 {
-	Exchange get(session, "GETGRPCOMP", wire::kGroupArgumentBytes);
-	get.request().u16(group);
+	Exchange get(session, "GETGRPCOMP", [group](wire::Writer &out) { out.u16(group); });
 	return RunAndDecode(get, wire::DecodeGroupMembers, [&](std::vector<std::uint32_t> &decoded) {
 		members = std::move(decoded);
 		return session.status();

@@ -30,8 +30,7 @@ Mf4410Status OpenSession(Session &session, std::string_view connection_type, std
 	if (const Mf4410Status status = OpenLink(session, connection_type, address); status != 0)
 		return status;
 
-	Exchange login(session, "LOGIN", user_name.size() + 1 + password.size());
-	login.request().text(user_name).separator().text(password);
+	Exchange login(session, "LOGIN", [&](wire::Writer &out) { out.text(user_name).separator().text(password); });
 	if (const Mf4410Status status = login.run(); status != 0)
 		return status;
 	wire::Reader data = login.data();
@@ -68,8 +67,8 @@ Mf4410Handle Login(std::string_view connection_type, std::string_view address, s
 	Mf4410Status status;
 	try {
 		status = OpenSession(session, connection_type, address, user_name, password);
-	} catch (const std::bad_alloc &) {
-		status = session.set_error(Status::no_memory);
+	} catch (...) {
+		status = session.set_error_of_exception();
 	}
 	if (status != 0) {
 		SetLogInOutMsg(session.message());
@@ -94,10 +93,10 @@ Mf4410Status Logout(Mf4410Handle handle) noexcept
 
 	Mf4410Status status;
 	try {
-		Exchange logout(session, "LOGOUT", 0);
+		Exchange logout(session, "LOGOUT");
 		status = logout.run();
-	} catch (const std::bad_alloc &) {
-		status = session.set_error(Status::no_memory);
+	} catch (...) {
+		status = session.set_error_of_exception();
 	}
 	SetLogInOutMsg(session.message());
 	if (status == 0) {

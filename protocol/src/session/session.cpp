@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace mf4410::session {
@@ -32,6 +33,17 @@ Mf4410Status Session::set_error(Mf4410Status code, std::string_view text) noexce
 	CopyCut(message_, text);
 	status_ = static_cast<std::int16_t>(code);
 	return status_;
+}
+
+Mf4410Status Session::set_error_of_exception() noexcept
+{
+	try {
+		throw;
+	} catch (const std::bad_alloc &) {
+		return set_error(Status::no_memory);
+	} catch (...) {
+		return set_error(ToC(Status::command_unavailable), kTextInternalError);
+	}
 }
 
 Mf4410Status Session::set_os_error(Status code, int os_error) noexcept

@@ -49,6 +49,11 @@ public:
 	Mf4410Status set_error(Status code) noexcept { return set_error(ToC(code), StatusText(code)); }
 	// A code from the socket layer (1 to 3) with "Operating System Error: <os_error>".
 	Mf4410Status set_os_error(Status code, int os_error) noexcept;
+	// Inside a catch block, for the exception in flight: 9 "User Memory not
+	// sufficient for communication" for a failed allocation only; any other
+	// exception (a std::logic_error is a fault of the library's own) is 11
+	// with kTextInternalError.
+	Mf4410Status set_error_of_exception() noexcept;
 	// Status 0 without touching the message: for calls answered without an exchange.
 	Mf4410Status set_ok_keep_message() noexcept;
 

@@ -69,6 +69,9 @@ inline constexpr std::string_view kTextNoMemoryForCache = "User Memory not suffi
 inline constexpr std::string_view kTextMalformedReply = "Malformed reply from server";
 inline constexpr std::string_view kTextNoMoreLogins = "NO MORE Login are permitted";
 inline constexpr std::string_view kTextNoMemoryForLogin = "NO MORE MEMORY FOR LOGIN";
+// An exception other than a failed allocation escaped the library's work
+// (code 11, whose other use is a command the library cannot send).
+inline constexpr std::string_view kTextInternalError = "Internal library error";
 
 // The fixed text of a library code, exactly as the crate's users know it
 // (misspellings included).  Codes 1 to 3 have the format of OsErrorText; code

@@ -2,7 +2,6 @@
 
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "session/exchange.h"
 
@@ -10,7 +9,7 @@ namespace mf4410::session {
 
 Mf4410Status GetSysProp(Session &session, const wire::SysPropDesc &row, wire::SysPropValue &value)
 {
-	Exchange get(session, row.get_command, 0);
+	Exchange get(session, row.get_command);
 	return RunAndDecode(get, row.decode, [&](wire::SysPropValue &decoded) {
 		value = std::move(decoded);
 		return session.status();
@@ -19,16 +18,14 @@ Mf4410Status GetSysProp(Session &session, const wire::SysPropDesc &row, wire::Sy
 
 Mf4410Status SetSysProp(Session &session, const wire::SysPropDesc &row, const wire::SysPropValue &value)
 {
-	const std::vector<std::byte> argument = row.encode(value);
-	Exchange set(session, row.set_command, argument.size());
-	set.request().bytes(argument);
+	Exchange set(session, row.set_command, [&](wire::Writer &out) { row.encode(out, value); });
 	return set.run();
 }
 
 Mf4410Status ExecCommand(Session &session, const wire::SysPropDesc &row)
 {
 	for (const std::string_view step : row.steps) {
-		Exchange exchange(session, step, 0);
+		Exchange exchange(session, step);
 		if (const Mf4410Status status = exchange.run(); status != 0)
 			return status;
 	}

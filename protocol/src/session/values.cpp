@@ -38,8 +38,7 @@ Mf4410Status ReadValueCells(Session &session, Exchange &exchange, std::size_t n,
 Mf4410Status GetChannelNames(Session &session, std::uint16_t slot, std::span<const std::uint16_t> channels,
                              char (*names)[MF4410_CHANNEL_NAME_CELL])
 {
-	Exchange get(session, "GETCHNAME", wire::GetChNameBytes(channels.size()));
-	wire::WriteGetChName(get.request(), slot, channels);
+	Exchange get(session, "GETCHNAME", [&](wire::Writer &out) { wire::WriteGetChName(out, slot, channels); });
 	return RunAndDecode(
 	    get, [&](std::span<const std::byte> data) { return wire::DecodeChannelNames(data, channels.size()); },
 	    [&](const std::vector<std::string_view> &decoded) {
@@ -56,16 +55,14 @@ Mf4410Status GetChannelNames(Session &session, std::uint16_t slot, std::span<con
 Mf4410Status SetChannelName(Session &session, std::uint16_t slot, std::span<const std::uint16_t> channels,
                             std::string_view name)
 {
-	Exchange set(session, "SETCHNAME", wire::SetChNameBytes(name, channels.size()));
-	wire::WriteSetChName(set.request(), slot, name, channels);
+	Exchange set(session, "SETCHNAME", [&](wire::Writer &out) { wire::WriteSetChName(out, slot, name, channels); });
 	return set.run();
 }
 
 Mf4410Status GetChannelValues(Session &session, std::uint16_t slot, std::string_view param,
                               std::span<const std::uint16_t> channels, void *values)
 {
-	Exchange get(session, "GETCHPARAM", wire::GetChParamBytes(param, channels.size()));
-	wire::WriteGetChParam(get.request(), slot, param, channels);
+	Exchange get(session, "GETCHPARAM", [&](wire::Writer &out) { wire::WriteGetChParam(out, slot, param, channels); });
 	return ReadValueCells(
 	    session, get, channels.size(), wire::ParamType::channel_status, values, [&](const wire::SysInfo &cache) {
 		    const wire::SlotInfo *slot_info = cache.find_slot(slot);
@@ -96,8 +93,9 @@ Mf4410Status SetChannelValues(Session &session, std::uint16_t slot, std::string_
 		                                                                                     : Status::config_changed);
 	}
 	for (const wire::ChannelBatch &batch : grouped.batches) {
-		Exchange set(session, "SETCHPARAM", wire::SetChParamBytes(param, batch.channels.size()));
-		wire::WriteSetChParam(set.request(), slot, param, wire::RawFromValueCell(*batch.desc, value), batch.channels);
+		const std::int32_t raw = wire::RawFromValueCell(*batch.desc, value);
+		Exchange set(session, "SETCHPARAM",
+		             [&](wire::Writer &out) { wire::WriteSetChParam(out, slot, param, raw, batch.channels); });
 		if (const Mf4410Status status = set.run(); status != 0)
 			return status;
 	}
@@ -107,8 +105,7 @@ Mf4410Status SetChannelValues(Session &session, std::uint16_t slot, std::string_
 Mf4410Status GetBoardValues(Session &session, std::string_view param, std::span<const std::uint16_t> slots,
                             void *values)
 {
-	Exchange get(session, "GETBDPARAM", wire::GetBdParamBytes(param, slots.size()));
-	wire::WriteGetBdParam(get.request(), param, slots);
+	Exchange get(session, "GETBDPARAM", [&](wire::Writer &out) { wire::WriteGetBdParam(out, param, slots); });
 	return ReadValueCells(session, get, slots.size(), wire::ParamType::board_status, values,
 	                      [&](const wire::SysInfo &cache) {
 		                      return std::optional([&cache, slots, param](std::size_t i) -> const wire::ParamDesc * {
@@ -122,8 +119,7 @@ Mf4410Status TestBoard(Session &session, std::uint16_t slot, const BoardUse &use
 {
 	if (const Mf4410Status status = RefreshCache(session); status != 0)
 		return status;
-	Exchange test(session, "TSTBDPRES", 2);
-	test.request().u16(slot);
+	Exchange test(session, "TSTBDPRES", [slot](wire::Writer &out) { out.u16(slot); });
 	return RunAndDecode(test, wire::DecodeBoardIdentity, [&](const wire::BoardIdentity &board) {
 		use(board);
 		return session.status();
@@ -132,7 +128,7 @@ Mf4410Status TestBoard(Session &session, std::uint16_t slot, const BoardUse &use
 
 Mf4410Status GetCrateMap(Session &session, const CrateMapUse &use)
 {
-	Exchange map(session, "GETCRATEMAP", 0);
+	Exchange map(session, "GETCRATEMAP");
 	return RunAndDecode(map, wire::DecodeCrateMap, [&](const std::vector<wire::BoardIdentity> &slots) {
 		use(slots);
 		return session.status();
@@ -141,7 +137,7 @@ Mf4410Status GetCrateMap(Session &session, const CrateMapUse &use)
 
 Mf4410Status GetSystemComposition(Session &session, wire::SystemComposition &composition)
 {
-	Exchange get(session, "GETSYSCOMP", 0);
+	Exchange get(session, "GETSYSCOMP");
 	return RunAndDecode(get, wire::DecodeSystemComposition, [&](wire::SystemComposition &decoded) {
 		composition = std::move(decoded);
 		return session.status();

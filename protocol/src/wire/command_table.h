@@ -49,6 +49,19 @@ std::size_t HeaderLength(const CommandDesc &command) noexcept;
 // std::bad_alloc when the buffer cannot be had.
 Writer BuildHeader(const CommandDesc &command, std::uint32_t session_key, std::size_t argument_bytes);
 
+// The whole request: the header and the argument fields that
+// `write_arguments(Writer &)` appends behind it.  `write_arguments` runs twice,
+// first on a counting writer for the size, then into the request, so it must
+// write the same both times; one buffer is allocated.  Throws std::bad_alloc
+// when the buffer cannot be had.
+template <class WriteArguments>
+Writer BuildRequest(const CommandDesc &command, std::uint32_t session_key, WriteArguments &&write_arguments)
+{
+	Writer request = BuildHeader(command, session_key, CountBytes(write_arguments));
+	write_arguments(request);
+	return request;
+}
+
 // Bytes a reply echoes before its status: name and ":" for LOGIN; name, ":",
 // the key and ":" for every other command.
 std::size_t EchoLength(const CommandDesc &command) noexcept;

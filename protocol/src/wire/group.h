@@ -13,15 +13,6 @@
 
 namespace mf4410::wire {
 
-// Bytes of the arguments of GETGRPCOMP: the group number.
-inline constexpr std::size_t kGroupArgumentBytes = 2;
-
-// Bytes of the arguments of ADDCHTOGRP and REMCHFROMGRP for `count` members.
-constexpr std::size_t MemberListArgumentBytes(std::size_t count) noexcept
-{
-	return 2 + 1 + 2 + 1 + 4 * count;
-}
-
 // Writes group, ":", the member count, ":", and the member words back to back,
 // all big-endian.  `members` holds at most 65535 words.
 void WriteMemberList(Writer &out, std::uint16_t group, std::span<const std::uint32_t> members) noexcept;

@@ -67,20 +67,10 @@ void WriteParamProp(const ParamDesc &desc, ParamProp prop, void *value) noexcept
 	}
 }
 
-std::size_t ParamNameListBytes(const ParamIndexList &list) noexcept
+voltaryx::MallocList<char> MakeParamNameList(const SysInfo &info, const ParamIndexList &list)
 {
-	return (list.size() + 1) * kParamNameCellBytes;
-}
-
-void WriteParamNameList(const SysInfo &info, const ParamIndexList &list, char *cells) noexcept
-{
-	std::memset(cells, 0, ParamNameListBytes(list));
-	char *cell = cells;
-	for (const std::uint16_t index : list) {
-		const std::string_view name = info.params[index].name_text().substr(0, kParamNameCellBytes - 1);
-		std::memcpy(cell, name.data(), name.size());
-		cell += kParamNameCellBytes;
-	}
+	return voltaryx::MakeCellList<kParamNameCellBytes>(
+	    list, [&info](std::uint16_t index) { return info.params[index].name_text(); });
 }
 
 } // namespace mf4410::wire

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include <voltaryx/malloc_list.h>
+
 #include "wire/sys_info.h"
 
 namespace mf4410::wire {
@@ -49,13 +51,10 @@ void WriteParamProp(const ParamDesc &desc, ParamProp prop, void *value) noexcept
 // One cell of a parameter-name list: the name and a NUL.
 inline constexpr std::size_t kParamNameCellBytes = 10;
 
-// Bytes of the name list of `list`: one cell per parameter and an end cell.
-std::size_t ParamNameListBytes(const ParamIndexList &list) noexcept;
-
-// Fills `cells` (ParamNameListBytes(list) bytes) with the names of the
-// descriptors of `list`, in list order, each cut to 9 characters and ended by
-// a NUL, then the end cell of zeros.
-void WriteParamNameList(const SysInfo &info, const ParamIndexList &list, char *cells) noexcept;
+// The name list of `list` for the caller: one cell per parameter with the
+// name of its descriptor cut to 9 characters and ended by a NUL, in list
+// order, then the end cell of zeros.  Throws std::bad_alloc.
+voltaryx::MallocList<char> MakeParamNameList(const SysInfo &info, const ParamIndexList &list);
 
 } // namespace mf4410::wire
 

@@ -28,13 +28,6 @@ constexpr SysPropDesc Command(std::string_view name, bool available, std::int32_
 	return {name, Kind::command, {}, {}, available, number, 0, Type::text, nullptr, nullptr, steps};
 }
 
-// Copies what the writer holds; the writer is sized exactly for it.
-std::vector<std::byte> Bytes(const Writer &out)
-{
-	const std::span<const std::byte> payload = out.payload();
-	return {payload.begin(), payload.end()};
-}
-
 std::string_view WholeText(std::span<const std::byte> data)
 {
 	Reader in(data);
@@ -215,35 +208,24 @@ std::optional<SysPropValue> DecodeSessions(std::span<const std::byte> data)
 
 // ---- encoders ---------------------------------------------------------------
 
-std::vector<std::byte> EncodeText(const SysPropValue &value)
+void EncodeText(Writer &out, const SysPropValue &value) noexcept
 {
-	const auto *text = std::get_if<std::string>(&value);
-	if (!text)
-		return {};
-	Writer out(text->size());
-	out.text(*text);
-	return Bytes(out);
+	if (const auto *text = std::get_if<std::string>(&value))
+		out.text(*text);
 }
 
-std::vector<std::byte> EncodeSplitWord(const SysPropValue &value)
+void EncodeSplitWord(Writer &out, const SysPropValue &value) noexcept
 {
-	const auto *number = std::get_if<std::int16_t>(&value);
-	if (!number)
-		return {};
-	const auto word = static_cast<std::uint16_t>(*number);
-	Writer out(3);
-	out.u8(static_cast<std::uint8_t>(word >> 8)).separator().u8(static_cast<std::uint8_t>(word & 0xFF));
-	return Bytes(out);
+	if (const auto *number = std::get_if<std::int16_t>(&value)) {
+		const auto word = static_cast<std::uint16_t>(*number);
+		out.u8(static_cast<std::uint8_t>(word >> 8)).separator().u8(static_cast<std::uint8_t>(word & 0xFF));
+	}
 }
 
-std::vector<std::byte> EncodeWord(const SysPropValue &value)
+void EncodeWord(Writer &out, const SysPropValue &value) noexcept
 {
-	const auto *number = std::get_if<std::int16_t>(&value);
-	if (!number)
-		return {};
-	Writer out(2);
-	out.u16(static_cast<std::uint16_t>(*number));
-	return Bytes(out);
+	if (const auto *number = std::get_if<std::int16_t>(&value))
+		out.u16(static_cast<std::uint16_t>(*number));
 }
 
 } // namespace mf4410::wire

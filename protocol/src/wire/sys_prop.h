@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "wire/writer.h"
+
 namespace mf4410::wire {
 
 enum class SysPropKind : std::uint8_t {
@@ -43,10 +45,10 @@ using SysPropValue = std::variant<std::int16_t, std::string>;
 // Reads a value from the data part of the get command's reply; nothing when
 // the data part is too short or inconsistent for it.
 using SysPropDecoder = std::optional<SysPropValue> (*)(std::span<const std::byte> data);
-// The argument fields of the set command for a value of the row's form (a
-// value of the other form gives none).  Never throws a variant error, so that
-// no such type leaves the shared object.
-using SysPropEncoder = std::vector<std::byte> (*)(const SysPropValue &value);
+// Writes the argument fields of the set command for a value of the row's form
+// (a value of the other form writes none).  Never throws a variant error, so
+// that no such type leaves the shared object.
+using SysPropEncoder = void (*)(Writer &out, const SysPropValue &value) noexcept;
 
 struct SysPropDesc {
 	std::string_view name;
@@ -108,11 +110,11 @@ std::optional<SysPropValue> DecodeSessions(std::span<const std::byte> data);
 // ---- encoders ---------------------------------------------------------------
 
 // The characters of the text, without a NUL.
-std::vector<std::byte> EncodeText(const SysPropValue &value);
+void EncodeText(Writer &out, const SysPropValue &value) noexcept;
 // Two fields: the high byte, ":", the low byte.
-std::vector<std::byte> EncodeSplitWord(const SysPropValue &value);
+void EncodeSplitWord(Writer &out, const SysPropValue &value) noexcept;
 // The 16-bit value, big-endian.
-std::vector<std::byte> EncodeWord(const SysPropValue &value);
+void EncodeWord(Writer &out, const SysPropValue &value) noexcept;
 
 } // namespace mf4410::wire
 

@@ -9,16 +9,9 @@ namespace mf4410::wire {
 
 namespace {
 
-constexpr std::size_t kU16 = 2;
 constexpr std::size_t kU32 = 4;
-constexpr std::size_t kSeparator = 1;
 
 // n ":" and the n numbers.
-std::size_t U16ListBytes(std::size_t n) noexcept
-{
-	return kU16 + kSeparator + kU16 * n;
-}
-
 void WriteU16List(Writer &out, std::span<const std::uint16_t> numbers) noexcept
 {
 	out.u16(static_cast<std::uint16_t>(numbers.size())).separator();
@@ -27,11 +20,6 @@ void WriteU16List(Writer &out, std::span<const std::uint16_t> numbers) noexcept
 }
 
 // slot ":" text ":" n ":" channels: the form of SETCHNAME and GETCHPARAM.
-std::size_t SlotTextListBytes(std::string_view text, std::size_t n) noexcept
-{
-	return kU16 + kSeparator + text.size() + kSeparator + U16ListBytes(n);
-}
-
 void WriteSlotTextList(Writer &out, std::uint16_t slot, std::string_view text,
                        std::span<const std::uint16_t> channels) noexcept
 {
@@ -41,20 +29,10 @@ void WriteSlotTextList(Writer &out, std::uint16_t slot, std::string_view text,
 
 } // namespace
 
-std::size_t GetChNameBytes(std::size_t n) noexcept
-{
-	return kU16 + kSeparator + U16ListBytes(n);
-}
-
 void WriteGetChName(Writer &out, std::uint16_t slot, std::span<const std::uint16_t> channels) noexcept
 {
 	out.u16(slot).separator();
 	WriteU16List(out, channels);
-}
-
-std::size_t SetChNameBytes(std::string_view name, std::size_t n) noexcept
-{
-	return SlotTextListBytes(name, n);
 }
 
 void WriteSetChName(Writer &out, std::uint16_t slot, std::string_view name,
@@ -63,20 +41,10 @@ void WriteSetChName(Writer &out, std::uint16_t slot, std::string_view name,
 	WriteSlotTextList(out, slot, name, channels);
 }
 
-std::size_t GetChParamBytes(std::string_view param, std::size_t n) noexcept
-{
-	return SlotTextListBytes(param, n);
-}
-
 void WriteGetChParam(Writer &out, std::uint16_t slot, std::string_view param,
                      std::span<const std::uint16_t> channels) noexcept
 {
 	WriteSlotTextList(out, slot, param, channels);
-}
-
-std::size_t SetChParamBytes(std::string_view param, std::size_t k) noexcept
-{
-	return kU16 + kSeparator + param.size() + kSeparator + kU32 + kSeparator + U16ListBytes(k);
 }
 
 void WriteSetChParam(Writer &out, std::uint16_t slot, std::string_view param, std::int32_t raw,
@@ -84,11 +52,6 @@ void WriteSetChParam(Writer &out, std::uint16_t slot, std::string_view param, st
 {
 	out.u16(slot).separator().text(param).separator().u32(static_cast<std::uint32_t>(raw)).separator();
 	WriteU16List(out, channels);
-}
-
-std::size_t GetBdParamBytes(std::string_view param, std::size_t n) noexcept
-{
-	return param.size() + kSeparator + U16ListBytes(n);
 }
 
 void WriteGetBdParam(Writer &out, std::string_view param, std::span<const std::uint16_t> slots) noexcept

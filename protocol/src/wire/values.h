@@ -18,29 +18,24 @@
 namespace mf4410::wire {
 
 // ---- requests ----------------------------------------------------------------
-// Each *Bytes function gives the exact size of the argument fields that the
-// matching Write* function appends behind the header.
+// Each Write* function appends the argument fields of its command behind the
+// header; the exchange sizes the request by running it on a counting writer.
 
-std::size_t GetChNameBytes(std::size_t n) noexcept;
 // slot ":" n ":" channels
 void WriteGetChName(Writer &out, std::uint16_t slot, std::span<const std::uint16_t> channels) noexcept;
 
-std::size_t SetChNameBytes(std::string_view name, std::size_t n) noexcept;
 // slot ":" name ":" n ":" channels
 void WriteSetChName(Writer &out, std::uint16_t slot, std::string_view name,
                     std::span<const std::uint16_t> channels) noexcept;
 
-std::size_t GetChParamBytes(std::string_view param, std::size_t n) noexcept;
 // slot ":" parameter ":" n ":" channels
 void WriteGetChParam(Writer &out, std::uint16_t slot, std::string_view param,
                      std::span<const std::uint16_t> channels) noexcept;
 
-std::size_t SetChParamBytes(std::string_view param, std::size_t k) noexcept;
 // slot ":" parameter ":" raw value ":" k ":" channels
 void WriteSetChParam(Writer &out, std::uint16_t slot, std::string_view param, std::int32_t raw,
                      std::span<const std::uint16_t> channels) noexcept;
 
-std::size_t GetBdParamBytes(std::string_view param, std::size_t n) noexcept;
 // parameter ":" n ":" slots
 void WriteGetBdParam(Writer &out, std::string_view param, std::span<const std::uint16_t> slots) noexcept;
 

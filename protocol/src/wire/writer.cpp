@@ -10,6 +10,10 @@ Writer::Writer(std::size_t payload_capacity)
 
 std::byte *Writer::reserve(std::size_t n) noexcept
 {
+	if (!buffer_) { // counting
+		size_ += n;
+		return nullptr;
+	}
 	if (failed_ || n > capacity_ - size_) {
 		failed_ = true;
 		return nullptr;
@@ -58,11 +62,15 @@ Writer &Writer::text(std::string_view text) noexcept
 
 std::span<const std::byte> Writer::payload() const noexcept
 {
+	if (!buffer_)
+		return {};
 	return {buffer_.get() + kLengthBytes, size_};
 }
 
 std::span<const std::byte> Writer::frame() noexcept
 {
+	if (!buffer_)
+		return {};
 	const auto length = static_cast<std::uint32_t>(size_);
 	for (std::size_t i = 0; i < kLengthBytes; ++i)
 		buffer_[i] = std::byte((length >> (24 - 8 * i)) & 0xFFu);

@@ -15,6 +15,10 @@ namespace mf4410::wire {
 // do not fit set a failed flag that stays set and write nothing.  The buffer
 // never moves or grows, so wipe() clears the only copy of what was written
 // (the login request carries the password).
+//
+// A counting writer (counting()) has no buffer: it stores nothing and only
+// adds up the bytes written to it, so that one piece of code can first size a
+// request and then write it (CountBytes).
 class Writer
 {
 public:
@@ -22,6 +26,7 @@ public:
 
 	// Throws std::bad_alloc when the buffer cannot be had.
 	explicit Writer(std::size_t payload_capacity);
+	static Writer counting() noexcept { return Writer(); }
 	~Writer() { wipe(); }
 	Writer(Writer &&) noexcept = default;
 
@@ -35,13 +40,19 @@ public:
 	Writer &separator() noexcept { return u8(':'); }
 
 	bool ok() const noexcept { return !failed_; }
+	// Payload bytes written (or counted) so far.
+	std::size_t size() const noexcept { return size_; }
+	// Empty for a counting writer.
 	std::span<const std::byte> payload() const noexcept;
-	// The length prefix (written now, big-endian) and the payload.
+	// The length prefix (written now, big-endian) and the payload; empty for a
+	// counting writer.
 	std::span<const std::byte> frame() noexcept;
 	// Overwrites the whole buffer with zeros in a way the compiler keeps.
 	void wipe() noexcept;
 
 private:
+	Writer() noexcept = default;
+
 	std::byte *reserve(std::size_t n) noexcept;
 
 	std::unique_ptr<std::byte[]> buffer_;
@@ -49,6 +60,17 @@ private:
 	std::size_t size_ = 0;     // payload bytes written
 	bool failed_ = false;
 };
+
+// The payload bytes that `write(Writer &)` writes, found by running it on a
+// counting writer.  Sizing a buffer this way and then running the same
+// `write` into it keeps the size and the layout in one place.
+template <class Write>
+std::size_t CountBytes(Write &&write)
+{
+	Writer counter = Writer::counting();
+	write(counter);
+	return counter.size();
+}
 
 } // namespace mf4410::wire
 
