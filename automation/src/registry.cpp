@@ -233,6 +233,13 @@ std::string folder_of(const std::string &file)
 	return file.substr(0, file.rfind('/'));
 }
 
+// The user's registry is the user's alone; the system's is read by every
+// user of the machine.
+bool private_files()
+{
+	return current_scope == Scope::user;
+}
+
 HRESULT make_folders(const std::string &folder)
 {
 	std::size_t pos = 0;
@@ -241,7 +248,10 @@ HRESULT make_folders(const std::string &folder)
 		const std::string part = folder.substr(0, pos);
 		if (part.empty())
 			continue;
-		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+		const mode_t mode = private_files() ? 0700 : 0755;
+		if (mkdir(part.c_str(), mode) == 0)
+			chmod(part.c_str(), mode); // whatever the umask
+		else if (errno != EEXIST)
 			return detail::fail(REGDB_E_WRITEREGDB, "cannot create " + part + ": " + std::strerror(errno));
 	}
 	return S_OK;
@@ -282,6 +292,9 @@ HRESULT save(const std::string &file, const Key &root)
 	const int fd = mkstemp(temp.data());
 	if (fd < 0)
 		return detail::fail(REGDB_E_WRITEREGDB, "cannot create a file beside " + file + ": " + std::strerror(errno));
+	// The file keeps the permissions it has.
+	struct stat old;
+	fchmod(fd, stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : private_files() ? 0600 : 0644);
 	std::size_t done = 0;
 	while (done < text.size()) {
 		const ssize_t n = write(fd, text.data() + done, text.size() - done);

@@ -1,12 +1,15 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <climits>
 #include <cstdlib>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/automation.h"
@@ -415,6 +418,13 @@ TEST_F(AutomationSystemRegistry, AClassRegisteredForTheSystemLoadsBesideAnEmptyU
 	ASSERT_EQ(r.status, 0) << r.output;
 	EXPECT_EQ(r.output, std::string("regsvr: registered ") + resolved + " in " + system + "\n");
 	EXPECT_EQ(registry_text(), "REGEDIT4\n\n");
+	// Every user of the machine reads it; the user's own stays private.
+	for (const auto &[path, mode] : {std::pair{std::filesystem::path(system), 0644},
+	                                 std::pair{std::filesystem::path(system).parent_path(), 0755}}) {
+		struct stat st;
+		ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+		EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(mode)) << path;
+	}
 	EXPECT_EQ(to_short(DispatchClient::create(CLSID_Probe).get(kValue)), 7);
 	EXPECT_EQ(to_short(DispatchClient::create(kProgId).get(kValue)), 7);
 
