@@ -23,12 +23,20 @@
 //   @="/opt/voltaryx/bin/TOLM_Tenvolt.so"
 //   "ThreadingModel"="Apartment"
 //
-// with '\' and '"' inside values written as "\\" and "\"". Each change
-// locks the file (through "classes.reg.lock" beside it), reads it, applies
-// the change and writes the whole tree to a temporary file beside it which
-// then replaces the file (rename), so a crash never leaves it half written.
-// A file that cannot be parsed gives REGDB_E_READREGDB to every call, with
-// the line at fault in last_error_text(), and is never overwritten.
+// with '\' and '"' inside values written as "\\" and "\"". Each change (or
+// transaction, below) locks the file's folder, reads the file, applies the
+// change and writes the whole tree to a temporary file beside it which then
+// replaces the file (rename), with the signals that end a process on request
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT) held back meanwhile: an interrupted
+// change leaves the old file or the new one and no temporary file. A file
+// that is a symbolic link stays one: the file it names is replaced.
+//
+// Only a regular file of at most 128 MiB is read, with lines of at most
+// 16384 bytes and keys at most 64 levels deep (no registration comes near
+// them; the writers refuse more with E_INVALIDARG). A file beyond them, or
+// one that cannot be parsed, gives REGDB_E_READREGDB to every call that
+// reads it, with the file and, for a damaged one, the line at fault in
+// last_error_text(), and is never overwritten.
 //
 // Key paths are relative to the class root, components separated by '\'
 // ("CLSID\{...}\InprocServer32"); key and value names compare without regard
@@ -60,15 +68,42 @@ AUTOMATION_API std::string user_file_path();
 // The system's registry files, in the order lookups read them.
 AUTOMATION_API std::vector<std::string> system_file_paths();
 
+// Makes the changes of this process from its construction to commit() one
+// change of the registry file: the file is read once, under a lock that
+// keeps other writers out until the transaction ends; lookups in this
+// process see the changes made so far, and commit() writes them all in one
+// replacement of the file (nothing when nothing changed). A transaction
+// that ends without commit() leaves the file as it was. One made while
+// another lives joins it: only the outermost writes or drops the changes.
+// Other threads wait for the end of a transaction to use the registry.
+// Outside a transaction each change is one of its own.
+class AUTOMATION_API Transaction
+{
+public:
+	Transaction();
+	~Transaction();
+	Transaction(const Transaction &) = delete;
+	Transaction &operator=(const Transaction &) = delete;
+
+	// The failure of reading, locking or writing the file, or S_OK;
+	// E_UNEXPECTED a second time.
+	HRESULT commit();
+	// Whether a change has been made in it (or in the one it joined).
+	bool changed() const;
+
+private:
+	bool ended_ = false;
+};
+
 // Creates the key and any missing parents; S_OK when it exists already.
-// E_INVALIDARG for an empty path or an empty component.
+// E_INVALIDARG for an empty path, an empty component, or one beyond the bounds.
 AUTOMATION_API HRESULT create_key(std::string_view path);
 // S_OK when the key exists, REGDB_E_KEYMISSING when not.
 AUTOMATION_API HRESULT open_key(std::string_view path);
 // Deletes the key with everything below it; REGDB_E_KEYMISSING when absent.
 AUTOMATION_API HRESULT delete_tree(std::string_view path);
 // Sets a value, creating the key as create_key does. Values hold no NUL and
-// no line break (E_INVALIDARG).
+// no line break, and with the name fit in one line of the file (E_INVALIDARG).
 AUTOMATION_API HRESULT set_value(std::string_view key, std::string_view name, std::string_view data);
 // Reads a value; REGDB_E_KEYMISSING when the key or the value is absent.
 AUTOMATION_API HRESULT query_value(std::string_view key, std::string_view name, std::string *data);
