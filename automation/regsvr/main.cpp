@@ -3,6 +3,7 @@
 // regsvr [-u] --system MODULE  the same in the system's registry (the first
 //                           folder of $XDG_CONFIG_DIRS, /etc/xdg by default)
 // regsvr --help             prints the usage to standard output
+// regsvr --version          prints the program's version
 //
 // Exit status: 0 done, 1 the entry point failed, 2 wrong usage, 3 the module
 // could not be loaded or lacks the entry point.
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/hresult.h"
@@ -45,8 +47,9 @@ void print_usage(std::FILE *to)
 	             automation::registry::user_file_path().c_str(), system_file().c_str());
 }
 
-int usage()
+int usage(const std::string &fault)
 {
+	std::fprintf(stderr, "regsvr: %s\n", fault.c_str());
 	print_usage(stderr);
 	return kExitUsage;
 }
@@ -59,22 +62,30 @@ int main(int argc, char **argv)
 	bool system = false;
 	const char *module = nullptr;
 	for (int i = 1; i < argc; ++i) {
-		if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+		const std::string_view arg = argv[i];
+		if (arg == "--help" || arg == "-h") {
 			print_usage(stdout);
 			return 0;
 		}
-		if (std::strcmp(argv[i], "-u") == 0 && !unregister) {
-			unregister = true;
-		} else if (std::strcmp(argv[i], "--system") == 0 && !system) {
-			system = true;
-		} else if (argv[i][0] == '-' || module) {
-			return usage();
+		if (arg == "--version") {
+			std::printf("regsvr %s\n", VOLTARYX_VERSION);
+			return 0;
+		}
+		if (arg == "-u" || arg == "--system") {
+			bool &flag = arg == "-u" ? unregister : system;
+			if (flag)
+				return usage(std::string(arg) + " given twice");
+			flag = true;
+		} else if (arg.size() > 1 && arg.front() == '-') {
+			return usage("unknown option " + std::string(arg));
+		} else if (module) {
+			return usage("one module only: " + std::string(module) + " and " + std::string(arg));
 		} else {
 			module = argv[i];
 		}
 	}
 	if (!module)
-		return usage();
+		return usage("no module named");
 	if (system) {
 		if (automation::registry::system_file_paths().empty()) {
 			std::fprintf(stderr, "regsvr: no system registry: XDG_CONFIG_DIRS holds no absolute path\n");
@@ -101,7 +112,13 @@ int main(int argc, char **argv)
 		std::fprintf(stderr, "regsvr: %s does not export %s\n", resolved, entry_name);
 		return kExitLoad;
 	}
-	const automation::HRESULT hr = entry();
+	// One change of the registry: an interrupted or failed registration
+	// leaves it as it was.
+	automation::registry::Transaction change;
+	automation::HRESULT hr = entry();
+	const bool changed = change.changed();
+	if (automation::SUCCEEDED(hr))
+		hr = change.commit();
 	if (automation::FAILED(hr)) {
 		const std::string detail = automation::last_error_text();
 		std::fprintf(stderr, "regsvr: %s in %s failed: %s%s%s\n", entry_name, resolved,
@@ -109,7 +126,9 @@ int main(int argc, char **argv)
 		return kExitFailed;
 	}
 	const std::string registry = automation::registry::file_path();
-	if (unregister)
+	if (unregister && !changed)
+		std::printf("regsvr: nothing of %s was registered in %s\n", resolved, registry.c_str());
+	else if (unregister)
 		std::printf("regsvr: removed the registration of %s from %s\n", resolved, registry.c_str());
 	else
 		std::printf("regsvr: registered %s in %s\n", resolved, registry.c_str());
