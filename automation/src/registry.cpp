@@ -63,15 +63,23 @@ bool is_clean_text(std::string_view s)
 }
 
 // Entries in creation order, each found by its name in constant time
-// however many there are.
+// however many there are: a few by a look at each, more through an index
+// made once they are more than a few.
 template <class T>
 class Named
 {
 public:
 	T *find(std::string_view name)
 	{
-		const auto it = index_.find(name);
-		return it == index_.end() ? nullptr : &items_[it->second].second;
+		if (!index_) {
+			for (auto &item : items_) {
+				if (same_name(item.first, name))
+					return &item.second;
+			}
+			return nullptr;
+		}
+		const auto it = index_->find(name);
+		return it == index_->end() ? nullptr : &items_[it->second].second;
 	}
 	const T *find(std::string_view name) const { return const_cast<Named *>(this)->find(name); }
 	// The entry of that name, added (value-initialised) when there is none.
@@ -79,28 +87,41 @@ public:
 	{
 		if (T *found = find(name))
 			return *found;
-		index_.emplace(std::string(name), items_.size());
-		return items_.emplace_back(std::string(name), T{}).second;
+		items_.emplace_back(std::string(name), T{});
+		if (index_)
+			index_->emplace(std::string(name), items_.size() - 1);
+		else if (items_.size() > kFew)
+			make_index();
+		return items_.back().second;
 	}
 	bool erase(std::string_view name)
 	{
-		const auto it = index_.find(name);
-		if (it == index_.end())
+		const auto it =
+		    std::find_if(items_.begin(), items_.end(), [&](const auto &item) { return same_name(item.first, name); });
+		if (it == items_.end())
 			return false;
-		const std::size_t at = it->second;
-		index_.erase(it);
-		items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
-		for (auto &entry : index_) {
-			if (entry.second > at)
-				--entry.second;
-		}
+		items_.erase(it);
+		index_.reset();
+		if (items_.size() > kFew)
+			make_index();
 		return true;
 	}
 	const std::vector<std::pair<std::string, T>> &items() const { return items_; }
 
 private:
+	static constexpr std::size_t kFew = 8;
+	using Index = std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual>;
+
+	void make_index()
+	{
+		index_ = std::make_unique<Index>();
+		index_->reserve(items_.size());
+		for (std::size_t i = 0; i < items_.size(); ++i)
+			index_->emplace(items_[i].first, i);
+	}
+
 	std::vector<std::pair<std::string, T>> items_;
-	std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual> index_;
+	std::unique_ptr<Index> index_;
 };
 
 struct Key {
@@ -153,16 +174,15 @@ std::optional<std::vector<std::string_view>> split_path(std::string_view path)
 
 // ---- the file ------------------------------------------------------------
 
-std::string quote(std::string_view s)
+void append_quoted(std::string_view s, std::string *out)
 {
-	std::string out = "\"";
+	out->push_back('"');
 	for (char c : s) {
 		if (c == '\\' || c == '"')
-			out.push_back('\\');
-		out.push_back(c);
+			out->push_back('\\');
+		out->push_back(c);
 	}
-	out.push_back('"');
-	return out;
+	out->push_back('"');
 }
 
 std::size_t quoted_size(std::string_view s)
@@ -197,10 +217,17 @@ std::optional<std::string> unquote(std::string_view text, std::size_t *pos)
 void write_key(const Key &key, const std::string &path, std::string *out)
 {
 	if (!path.empty()) {
-		*out += "[" + std::string(kRootName) + "\\" + path + "]\n";
-		for (const auto &[name, data] : key.values.items())
-			*out += (name.empty() ? "@" : quote(name)) + "=" + quote(data) + "\n";
-		*out += "\n";
+		out->append("[").append(kRootName).append("\\").append(path).append("]\n");
+		for (const auto &[name, data] : key.values.items()) {
+			if (name.empty())
+				out->push_back('@');
+			else
+				append_quoted(name, out);
+			out->push_back('=');
+			append_quoted(data, out);
+			out->push_back('\n');
+		}
+		out->push_back('\n');
 	}
 	for (const auto &[name, child] : key.children.items())
 		write_key(*child, path.empty() ? name : path + "\\" + name, out);
@@ -344,7 +371,7 @@ private:
 // Reads the registry file into root; a missing file is an empty registry.
 // Only a regular file of at most kMaxFile bytes is read (a device or a pipe
 // would never end, or never start).
-HRESULT load(const std::string &file, Key *root)
+HRESULT load(const std::string &file, Key *root, struct stat *read_file = nullptr)
 {
 	auto unreadable = [&](const std::string &why) {
 		return detail::fail(REGDB_E_READREGDB, "cannot read registry file " + file + ": " + why);
@@ -357,6 +384,8 @@ HRESULT load(const std::string &file, Key *root)
 		return unreadable(std::strerror(errno));
 	if (!S_ISREG(st.st_mode))
 		return unreadable("it is not a regular file");
+	if (read_file)
+		*read_file = st;
 	const std::string too_large = "it is larger than " + std::to_string(kMaxFileMiB) + " MiB";
 	if (static_cast<unsigned long long>(st.st_size) > kMaxFile)
 		return unreadable(too_large);
@@ -592,6 +621,56 @@ const Key *find(const Key &root, const std::vector<std::string_view> &parts, std
 	return k;
 }
 
+// The file as last read, kept while its status says it is the same file
+// unchanged (a change replaces it: another inode, another time).
+struct ReadFile {
+	dev_t device;
+	ino_t inode;
+	off_t size;
+	timespec changed;
+	timespec modified;
+	std::shared_ptr<const Key> root;
+
+	bool same(const struct stat &st) const
+	{
+		return device == st.st_dev && inode == st.st_ino && size == st.st_size && changed.tv_sec == st.st_ctim.tv_sec &&
+		       changed.tv_nsec == st.st_ctim.tv_nsec && modified.tv_sec == st.st_mtim.tv_sec &&
+		       modified.tv_nsec == st.st_mtim.tv_nsec;
+	}
+};
+
+std::unordered_map<std::string, ReadFile> &read_files()
+{
+	static auto *const files = new std::unordered_map<std::string, ReadFile>;
+	return *files;
+}
+
+// The tree of a registry file, read again only when the file changed.
+HRESULT read_registry(const std::string &file, std::shared_ptr<const Key> *root)
+{
+	auto &cache = read_files();
+	struct stat st;
+	if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+		const auto it = cache.find(file);
+		if (it != cache.end() && it->second.same(st)) {
+			*root = it->second.root;
+			return S_OK;
+		}
+	}
+	auto fresh = std::make_shared<Key>();
+	st = {};
+	if (const HRESULT hr = load(file, fresh.get(), &st); FAILED(hr)) {
+		cache.erase(file);
+		return hr;
+	}
+	if (st.st_ino != 0)
+		cache[file] = ReadFile{st.st_dev, st.st_ino, st.st_size, st.st_ctim, st.st_mtim, fresh};
+	else
+		cache.erase(file);
+	*root = std::move(fresh);
+	return S_OK;
+}
+
 // The registry files as lookups see them, read one by one when first asked
 // for (a damaged file fails only the lookups that reach it); the file of an
 // open change is its edited tree.
@@ -608,10 +687,8 @@ public:
 			return S_OK;
 		}
 		if (!read_[i]) {
-			auto root = std::make_unique<Key>();
-			if (const HRESULT hr = load(names_[i], root.get()); FAILED(hr))
+			if (const HRESULT hr = read_registry(names_[i], &read_[i]); FAILED(hr))
 				return hr;
-			read_[i] = std::move(root);
 		}
 		*out = read_[i].get();
 		return S_OK;
@@ -619,7 +696,7 @@ public:
 
 private:
 	std::vector<std::string> names_;
-	std::vector<std::unique_ptr<Key>> read_;
+	std::vector<std::shared_ptr<const Key>> read_;
 };
 
 // Gives read the key at parts from the first file that names the key's
