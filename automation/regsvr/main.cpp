@@ -41,7 +41,8 @@ void print_usage(std::FILE *to)
 	             "  Registers the classes of the module (a shared object such as TOLM_Tenvolt.so)\n"
 	             "  for this user, in %s; with -u, removes them.\n"
 	             "  With --system, for every user of the machine, in the first folder of\n"
-	             "  $XDG_CONFIG_DIRS (%s); a user's own registration of a class comes first.\n"
+	             "  $XDG_CONFIG_DIRS (%s);\n"
+	             "  a user's own registration of a class comes first.\n"
 	             "  Exit status: 0 done, 1 the module's registration failed, 2 wrong usage,\n"
 	             "  3 the module could not be loaded or is no module.\n",
 	             automation::registry::user_file_path().c_str(), system_file().c_str());

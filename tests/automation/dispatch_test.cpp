@@ -582,6 +582,9 @@ TEST_F(Regsvr, NamesWhatIsWrongWithItsCommandLineAndGivesItsVersion)
 		EXPECT_EQ(r.output.rfind(c.message, 0), 0u) << r.output;
 		EXPECT_NE(r.output.find("usage: regsvr"), std::string::npos) << r.output;
 	}
+	const CommandResult help = regsvr("--help", false);
+	EXPECT_NE(help.output.find("regsvr [-u] --system MODULE\n"), std::string::npos) << help.output;
+	EXPECT_NE(help.output.find(system_file(dir_ / "system").string()), std::string::npos) << help.output;
 	const CommandResult version = regsvr("--version", false);
 	EXPECT_EQ(version.status, 0);
 	EXPECT_EQ(version.output, "regsvr " VOLTARYX_VERSION "\n");
