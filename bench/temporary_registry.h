@@ -18,6 +18,22 @@ extern char **environ;
 
 namespace bench {
 
+// Registers the module with regsvr in the registry of XDG_CONFIG_HOME.
+inline void register_module()
+{
+	const char *argv[] = {REGSVR_PATH, TENVOLT_MODULE_PATH, nullptr};
+	// Its report of success would land between the benchmark tables.
+	posix_spawn_file_actions_t quiet;
+	posix_spawn_file_actions_init(&quiet);
+	posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+	pid_t child = 0;
+	int status = 0;
+	const bool spawned = posix_spawn(&child, REGSVR_PATH, &quiet, nullptr, const_cast<char **>(argv), environ) == 0;
+	posix_spawn_file_actions_destroy(&quiet);
+	if (!spawned || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+		throw std::runtime_error("regsvr could not register " TENVOLT_MODULE_PATH);
+}
+
 // Registered at construction, removed again at destruction.
 class TemporaryRegistry
 {
@@ -29,17 +45,8 @@ public:
 			throw std::runtime_error("cannot make a temporary folder");
 		folder_ = pattern;
 		setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-		const char *argv[] = {REGSVR_PATH, TENVOLT_MODULE_PATH, nullptr};
-		// Its report of success would land between the benchmark tables.
-		posix_spawn_file_actions_t quiet;
-		posix_spawn_file_actions_init(&quiet);
-		posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-		pid_t child = 0;
-		int status = 0;
-		const bool spawned = posix_spawn(&child, REGSVR_PATH, &quiet, nullptr, const_cast<char **>(argv), environ) == 0;
-		posix_spawn_file_actions_destroy(&quiet);
-		if (!spawned || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-			throw std::runtime_error("regsvr could not register " TENVOLT_MODULE_PATH);
+		setenv("XDG_CONFIG_DIRS", (folder_ + "/system").c_str(), 1); // no system registry
+		register_module();
 	}
 	~TemporaryRegistry()
 	{

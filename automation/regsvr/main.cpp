@@ -1,6 +1,9 @@
-// regsvr MODULE      calls the module's DllRegisterServer
-// regsvr -u MODULE   calls its DllUnregisterServer
-// regsvr --help      prints the usage to standard output
+// regsvr MODULE             calls the module's DllRegisterServer
+// regsvr -u MODULE          calls its DllUnregisterServer
+// regsvr [-u] --system MODULE  the same in the system's registry (the first
+//                           folder of $XDG_CONFIG_DIRS, /etc/xdg by default)
+// regsvr --help             prints the usage to standard output
+// regsvr --version          prints the program's version
 //
 // Exit status: 0 done, 1 the entry point failed, 2 wrong usage, 3 the module
 // could not be loaded or lacks the entry point.
@@ -11,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "automation/hresult.h"
 #include "automation/module.h"
@@ -22,19 +27,30 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitLoad = 3;
 
+std::string system_file()
+{
+	const std::vector<std::string> files = automation::registry::system_file_paths();
+	return files.empty() ? std::string("none: no absolute path in XDG_CONFIG_DIRS") : files.front();
+}
+
 void print_usage(std::FILE *to)
 {
 	std::fprintf(to,
 	             "usage: regsvr [-u] MODULE\n"
+	             "       regsvr [-u] --system MODULE\n"
 	             "  Registers the classes of the module (a shared object such as TOLM_Tenvolt.so)\n"
 	             "  for this user, in %s; with -u, removes them.\n"
+	             "  With --system, for every user of the machine, in the first folder of\n"
+	             "  $XDG_CONFIG_DIRS (%s);\n"
+	             "  a user's own registration of a class comes first.\n"
 	             "  Exit status: 0 done, 1 the module's registration failed, 2 wrong usage,\n"
 	             "  3 the module could not be loaded or is no module.\n",
-	             automation::registry::file_path().c_str());
+	             automation::registry::user_file_path().c_str(), system_file().c_str());
 }
 
-int usage()
+int usage(const std::string &fault)
 {
+	std::fprintf(stderr, "regsvr: %s\n", fault.c_str());
 	print_usage(stderr);
 	return kExitUsage;
 }
@@ -44,22 +60,40 @@ int usage()
 int main(int argc, char **argv)
 {
 	bool unregister = false;
+	bool system = false;
 	const char *module = nullptr;
 	for (int i = 1; i < argc; ++i) {
-		if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+		const std::string_view arg = argv[i];
+		if (arg == "--help" || arg == "-h") {
 			print_usage(stdout);
 			return 0;
 		}
-		if (std::strcmp(argv[i], "-u") == 0 && !unregister) {
-			unregister = true;
-		} else if (argv[i][0] == '-' || module) {
-			return usage();
+		if (arg == "--version") {
+			std::printf("regsvr %s\n", VOLTARYX_VERSION);
+			return 0;
+		}
+		if (arg == "-u" || arg == "--system") {
+			bool &flag = arg == "-u" ? unregister : system;
+			if (flag)
+				return usage(std::string(arg) + " given twice");
+			flag = true;
+		} else if (arg.size() > 1 && arg.front() == '-') {
+			return usage("unknown option " + std::string(arg));
+		} else if (module) {
+			return usage("one module only: " + std::string(module) + " and " + std::string(arg));
 		} else {
 			module = argv[i];
 		}
 	}
 	if (!module)
-		return usage();
+		return usage("no module named");
+	if (system) {
+		if (automation::registry::system_file_paths().empty()) {
+			std::fprintf(stderr, "regsvr: no system registry: XDG_CONFIG_DIRS holds no absolute path\n");
+			return kExitUsage;
+		}
+		automation::registry::set_scope(automation::registry::Scope::system);
+	}
 
 	// A bare name would make dlopen search the library path; the module is
 	// the file named on the command line.
@@ -79,7 +113,13 @@ int main(int argc, char **argv)
 		std::fprintf(stderr, "regsvr: %s does not export %s\n", resolved, entry_name);
 		return kExitLoad;
 	}
-	const automation::HRESULT hr = entry();
+	// One change of the registry: an interrupted or failed registration
+	// leaves it as it was.
+	automation::registry::Transaction change;
+	automation::HRESULT hr = entry();
+	const bool changed = change.changed();
+	if (automation::SUCCEEDED(hr))
+		hr = change.commit();
 	if (automation::FAILED(hr)) {
 		const std::string detail = automation::last_error_text();
 		std::fprintf(stderr, "regsvr: %s in %s failed: %s%s%s\n", entry_name, resolved,
@@ -87,7 +127,9 @@ int main(int argc, char **argv)
 		return kExitFailed;
 	}
 	const std::string registry = automation::registry::file_path();
-	if (unregister)
+	if (unregister && !changed)
+		std::printf("regsvr: nothing of %s was registered in %s\n", resolved, registry.c_str());
+	else if (unregister)
 		std::printf("regsvr: removed the registration of %s from %s\n", resolved, registry.c_str());
 	else
 		std::printf("regsvr: registered %s in %s\n", resolved, registry.c_str());

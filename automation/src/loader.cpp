@@ -79,6 +79,11 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void *, REFIID riid, void
 	}
 	if (path.empty())
 		return detail::fail(REGDB_E_CLASSNOTREG, "class " + to_string(clsid) + " has no module path");
+	// A relative path would be looked for in the working folder or along
+	// LD_LIBRARY_PATH: the module is the file the registration names.
+	if (path.front() != '/')
+		return detail::fail(REGDB_E_INVALIDVALUE, "class " + to_string(clsid) + " names the module " + path +
+		                                              ", which is not an absolute path; register it again");
 	DllGetClassObjectFn entry = nullptr;
 	if (const HRESULT hr = load_module(path, &entry); FAILED(hr))
 		return hr;

@@ -662,10 +662,13 @@ HRESULT UnRegisterTypeLib(REFGUID libid, WORD major, WORD minor, LCID)
 		return TYPE_E_LIBNOTREGISTERED;
 	if (FAILED(hr))
 		return hr;
-	const std::string lib_key = "TypeLib\\" + to_string(libid);
-	std::vector<std::string> versions;
-	if (SUCCEEDED(registry::subkeys(lib_key, &versions)) && versions.empty())
-		hr = registry::delete_tree(lib_key);
+	// The library's key and the TypeLib key go too when this leaves them empty.
+	for (const std::string &parent : {"TypeLib\\" + to_string(libid), std::string("TypeLib")}) {
+		std::vector<std::string> below;
+		if (FAILED(registry::subkeys(parent, &below)) || !below.empty())
+			break;
+		hr = registry::delete_tree(parent);
+	}
 	return hr;
 }
 

@@ -186,10 +186,14 @@ AUTOMATION_MODULE_EXPORT HRESULT DllRegisterServer()
 	const auto keys = tenvolt::registration_keys(path);
 	if (!keys)
 		return SELFREG_E_CLASS;
+	// All the entries or none.
+	registry::Transaction registration;
 	for (const tenvolt::ScriptKey &key : *keys)
 		if (HRESULT hr = tenvolt::write_key({}, key); FAILED(hr))
 			return hr;
-	return tenvolt::register_type_library(path);
+	if (HRESULT hr = tenvolt::register_type_library(path); FAILED(hr))
+		return hr;
+	return registration.commit();
 }
 
 AUTOMATION_MODULE_EXPORT HRESULT DllUnregisterServer()
@@ -197,10 +201,13 @@ AUTOMATION_MODULE_EXPORT HRESULT DllUnregisterServer()
 	const auto keys = tenvolt::registration_keys(tenvolt::this_module_path());
 	if (!keys)
 		return SELFREG_E_CLASS;
+	registry::Transaction removal;
 	for (const tenvolt::ScriptKey &key : *keys)
 		if (HRESULT hr = tenvolt::remove_key({}, key); FAILED(hr))
 			return hr;
 	const HRESULT hr = UnRegisterTypeLib(tenvolt::LIBID_TOLM_TENVOLTLib, tenvolt::kTypeLibraryMajor,
 	                                     tenvolt::kTypeLibraryMinor, tenvolt::kTypeLibraryLocale);
-	return hr == TYPE_E_LIBNOTREGISTERED ? S_OK : hr;
+	if (FAILED(hr) && hr != TYPE_E_LIBNOTREGISTERED)
+		return hr;
+	return removal.commit();
 }

@@ -3,6 +3,7 @@
 #include <HVPowerSupply/identity.h>
 #include <automation/bstr.h>
 #include <automation/guid.h>
+#include <automation/hresult.h>
 
 #include <QLocale>
 
@@ -119,7 +120,15 @@ QString PowerSupply::valueAs<QString>(const automation::Variant &value)
 
 PowerSupply PowerSupply::create()
 {
-	return PowerSupply(automation::DispatchClient::create(kClassId));
+	try {
+		return PowerSupply(automation::DispatchClient::create(kClassId));
+	} catch (const automation::Error &failure) {
+		// The class loader's or the registry's own words ("class {...} is not
+		// registered", "registry file ... is damaged, line 3: ..."), else the
+		// failure's status.
+		const std::string detail = automation::last_error_text();
+		throw ControlFailure(failure.hr(), detail.empty() ? failure.what() : detail);
+	}
 }
 
 void PowerSupply::Connect(const QString &UserName, const QString &Password, std::optional<std::int32_t> ConnType,

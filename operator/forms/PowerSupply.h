@@ -75,7 +75,12 @@ public:
 	PowerSupply() = default;
 	explicit PowerSupply(automation::DispatchClient control) : control_(std::move(control)) {}
 
-	/* A new control through the class loader, by its class identifier. */
+	/*
+	 * A new control through the class loader, by its class identifier. A
+	 * failure throws ControlFailure with the loader's or the registry's
+	 * words for it (the class that is not registered, the registry file
+	 * that cannot be read and its line).
+	 */
 	static PowerSupply create();
 
 	void Connect(const QString &UserName, const QString &Password, std::optional<std::int32_t> ConnType = {},

@@ -6,6 +6,9 @@
 #include "main/Main.h"
 #include "main/VersionInfo.h"
 
+#include <automation/client.h>
+#include <automation/hresult.h>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -20,6 +23,18 @@ constexpr int kHeight = 4200;
 constexpr int kMargin = 90; // the narrow edge around the frame, where a click does nothing
 
 } // namespace
+
+QString controlCreationAdvice(const std::exception &failure)
+{
+	const auto *control = dynamic_cast<const automation::Error *>(&failure);
+	if (!control || control->hr() != automation::REGDB_E_READREGDB)
+		return QStringLiteral("Register TOLM_Tenvolt.so with regsvr (see the README) and start the program again.");
+	// regsvr refuses a registry it cannot read: the file itself needs mending.
+	QString words = QString::fromLocal8Bit(failure.what());
+	if (!words.isEmpty())
+		words[0] = words[0].toUpper();
+	return words + QStringLiteral(". Repair or remove that file and start the program again.");
+}
 
 frmSplash::frmSplash(WindowClasses classes) : classes_(std::move(classes))
 {
@@ -151,9 +166,7 @@ void frmSplash::dismiss()
 		forms::ReportFailure(this,
 		                     QStringLiteral("The power-supply control could not be created, so the crate cannot be "
 		                                    "reached."),
-		                     QStringLiteral("Register TOLM_Tenvolt.so with regsvr (see the README) and start the "
-		                                    "program again."),
-		                     failure, App::Title(), forms::MsgIcon::Critical);
+		                     controlCreationAdvice(failure), failure, App::Title(), forms::MsgIcon::Critical);
 		forms::End();
 	}
 	close();

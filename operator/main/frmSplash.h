@@ -9,8 +9,16 @@
 #include <QTimer>
 
 #include <chrono>
+#include <exception>
 
 namespace voltaryx::main {
+
+/*
+ * What the operator is asked to do when the control cannot be created at
+ * the start: register it, or, when the class registry cannot be read
+ * (which regsvr refuses as well), mend the file that the failure names.
+ */
+QString controlCreationAdvice(const std::exception &failure);
 
 /*
  * The start-up window: the logo, the program's title, release and

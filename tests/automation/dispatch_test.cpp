@@ -1,20 +1,33 @@
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "automation/automation.h"
+#include "damaged_registries.h"
 #include "temp_config.h"
 #include "test_module.h"
 
 using namespace automation;
 using namespace probe;
+
+extern char **environ;
 
 namespace {
 
@@ -401,4 +414,196 @@ TEST(AutomationTypeLib, DescriptionsThatDoNotFitTheirFunctionsAreRefused)
 		EXPECT_EQ(CreateTypeLibFromDesc(desc, lib.put()), E_INVALIDARG);
 		EXPECT_NE(last_error_text().find(std::string(c.f.name)), std::string::npos) << last_error_text();
 	}
+}
+
+using AutomationSystemRegistry = TempConfigHome;
+
+TEST_F(AutomationSystemRegistry, AClassRegisteredForTheSystemLoadsBesideAnEmptyUserRegistry)
+{
+	write_registry("REGEDIT4\n\n");
+	const std::string system = system_file(dir_ / "system").string();
+	char resolved[PATH_MAX];
+	ASSERT_NE(realpath(PROBE_MODULE_PATH, resolved), nullptr);
+	CommandResult r = regsvr(std::string("--system ") + PROBE_MODULE_PATH);
+	ASSERT_EQ(r.status, 0) << r.output;
+	EXPECT_EQ(r.output, std::string("regsvr: registered ") + resolved + " in " + system + "\n");
+	EXPECT_EQ(registry_text(), "REGEDIT4\n\n");
+	// Every user of the machine reads it; the user's own stays private.
+	for (const auto &[path, mode] : {std::pair{std::filesystem::path(system), 0644},
+	                                 std::pair{std::filesystem::path(system).parent_path(), 0755}}) {
+		struct stat st;
+		ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+		EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(mode)) << path;
+	}
+	EXPECT_EQ(to_short(DispatchClient::create(CLSID_Probe).get(kValue)), 7);
+	EXPECT_EQ(to_short(DispatchClient::create(kProgId).get(kValue)), 7);
+
+	r = regsvr(std::string("-u --system ") + PROBE_MODULE_PATH);
+	ASSERT_EQ(r.status, 0) << r.output;
+	EXPECT_EQ(r.output, std::string("regsvr: removed the registration of ") + resolved + " from " + system + "\n");
+	EXPECT_EQ(read_file(system).find(to_string(CLSID_Probe)), std::string::npos);
+	ComPtr<IUnknown> object;
+	EXPECT_EQ(CoCreateInstance(CLSID_Probe, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.put_void()),
+	          REGDB_E_CLASSNOTREG);
+}
+
+namespace {
+
+// regsvr started with the extra environment entries, without waiting for it.
+pid_t start_regsvr(const std::vector<std::string> &args, const std::vector<std::string> &env)
+{
+	std::vector<std::string> all_env;
+	for (char **e = environ; *e; ++e)
+		all_env.emplace_back(*e);
+	all_env.insert(all_env.end(), env.begin(), env.end());
+	std::vector<char *> argv{const_cast<char *>(REGSVR_PATH)}, envp;
+	for (const std::string &a : args)
+		argv.push_back(const_cast<char *>(a.c_str()));
+	argv.push_back(nullptr);
+	for (std::string &e : all_env)
+		envp.push_back(e.data());
+	envp.push_back(nullptr);
+	posix_spawn_file_actions_t quiet;
+	posix_spawn_file_actions_init(&quiet);
+	posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+	pid_t child = -1;
+	if (posix_spawn(&child, REGSVR_PATH, &quiet, nullptr, argv.data(), envp.data()) != 0)
+		child = -1;
+	posix_spawn_file_actions_destroy(&quiet);
+	return child;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path &folder)
+{
+	std::vector<std::string> names;
+	for (const auto &e : std::filesystem::directory_iterator(folder))
+		names.push_back(e.path().filename().string());
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+} // namespace
+
+using Regsvr = TempConfigHome;
+
+TEST_F(Regsvr, RefusesARegistryItCannotTrustAndLeavesItAlone)
+{
+	for (const damaged_registries::Case &c : damaged_registries::cases()) {
+		SCOPED_TRACE(c.name);
+		std::filesystem::create_directories(registry_file().parent_path());
+		c.make(registry_file());
+		const std::string before = damaged_registries::state(registry_file());
+		for (const char *args : {"", "-u "}) {
+			const CommandResult r = regsvr(args + std::string(PROBE_MODULE_PATH));
+			EXPECT_EQ(r.status, 1);
+			EXPECT_NE(r.output.find(registry_file().string()), std::string::npos) << r.output;
+			EXPECT_NE(r.output.find(c.words), std::string::npos) << r.output;
+			if (c.line) {
+				EXPECT_NE(r.output.find("line " + std::to_string(c.line) + ":"), std::string::npos) << r.output;
+			}
+		}
+		EXPECT_EQ(damaged_registries::state(registry_file()), before);
+		EXPECT_EQ(names_in(registry_file().parent_path()), std::vector<std::string>{"classes.reg"});
+		std::filesystem::remove_all(registry_file());
+	}
+}
+
+TEST_F(Regsvr, AnInterruptedRegistrationLeavesTheFileAsItWas)
+{
+	write_registry("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Other]\n@=\"kept\"\n\n");
+	const std::string before = registry_text();
+	// Ctrl-C in the middle of the module's registration.
+	pid_t child = start_regsvr({PROBE_MODULE_PATH}, {"PROBE_INTERRUPT_AFTER=3"});
+	ASSERT_GT(child, 0);
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+	EXPECT_EQ(registry_text(), before);
+	EXPECT_EQ(names_in(registry_file().parent_path()), std::vector<std::string>{"classes.reg"});
+
+	// The whole registration, and how long it takes.
+	const auto started = std::chrono::steady_clock::now();
+	ASSERT_EQ(regsvr(PROBE_MODULE_PATH).status, 0);
+	const auto took = std::chrono::steady_clock::now() - started;
+	const std::string after = registry_text();
+	ASSERT_NE(after, before);
+
+	// SIGINT or SIGTERM at moments spread over such a run finds the old file
+	// or the new one, and never a temporary file.
+	constexpr int kTries = 16;
+	for (int i = 0; i < kTries; ++i) {
+		SCOPED_TRACE(i);
+		write_registry(before);
+		child = start_regsvr({PROBE_MODULE_PATH}, {});
+		ASSERT_GT(child, 0);
+		std::this_thread::sleep_for(took * i / kTries);
+		kill(child, i % 2 ? SIGTERM : SIGINT);
+		ASSERT_EQ(waitpid(child, &status, 0), child);
+		const std::string text = registry_text();
+		EXPECT_TRUE(text == before || text == after) << text;
+		EXPECT_EQ(names_in(registry_file().parent_path()), std::vector<std::string>{"classes.reg"});
+	}
+}
+
+TEST_F(Regsvr, RemovesOnlyWhatItRegisteredAndSaysWhenThereWasNothing)
+{
+	char resolved[PATH_MAX];
+	ASSERT_NE(realpath(PROBE_MODULE_PATH, resolved), nullptr);
+	ASSERT_EQ(regsvr(PROBE_MODULE_PATH).status, 0);
+	CommandResult r = regsvr(std::string("-u ") + PROBE_MODULE_PATH);
+	ASSERT_EQ(r.status, 0) << r.output;
+	// The type library's parents go with it; the class container stays.
+	EXPECT_EQ(registry_text(), "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n");
+	EXPECT_EQ(names_in(registry_file().parent_path()), std::vector<std::string>{"classes.reg"});
+
+	r = regsvr(std::string("-u ") + PROBE_MODULE_PATH);
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.output,
+	          std::string("regsvr: nothing of ") + resolved + " was registered in " + registry_file().string() + "\n");
+	EXPECT_EQ(registry_text(), "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n");
+}
+
+TEST_F(Regsvr, NamesWhatIsWrongWithItsCommandLineAndGivesItsVersion)
+{
+	const std::string module = PROBE_MODULE_PATH;
+	const struct {
+		std::string args;
+		const char *message;
+	} cases[] = {
+	    {"-x " + module, "regsvr: unknown option -x\n"}, {"--sytem " + module, "regsvr: unknown option --sytem\n"},
+	    {"-u -u " + module, "regsvr: -u given twice\n"}, {module + " " + module, "regsvr: one module only"},
+	    {"--system", "regsvr: no module named\n"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.args);
+		const CommandResult r = regsvr(c.args);
+		EXPECT_EQ(r.status, 2);
+		EXPECT_EQ(r.output.rfind(c.message, 0), 0u) << r.output;
+		EXPECT_NE(r.output.find("usage: regsvr"), std::string::npos) << r.output;
+	}
+	const CommandResult help = regsvr("--help", false);
+	EXPECT_NE(help.output.find("regsvr [-u] --system MODULE\n"), std::string::npos) << help.output;
+	EXPECT_NE(help.output.find(system_file(dir_ / "system").string()), std::string::npos) << help.output;
+	const CommandResult version = regsvr("--version", false);
+	EXPECT_EQ(version.status, 0);
+	EXPECT_EQ(version.output, "regsvr " VOLTARYX_VERSION "\n");
+	EXPECT_FALSE(std::filesystem::exists(registry_file().parent_path()));
+}
+
+TEST_F(AutomationDispatch, AModuleRegisteredByARelativePathIsNotLoaded)
+{
+	const std::filesystem::path module(PROBE_MODULE_PATH);
+	ASSERT_EQ(
+	    registry::set_value("CLSID\\" + to_string(CLSID_Probe) + "\\InprocServer32", "", module.filename().string()),
+	    S_OK);
+	// Even from the module's own folder, where dlopen would find it.
+	const auto here = std::filesystem::current_path();
+	std::filesystem::current_path(module.parent_path());
+	ComPtr<IUnknown> object;
+	EXPECT_EQ(CoCreateInstance(CLSID_Probe, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.put_void()),
+	          REGDB_E_INVALIDVALUE);
+	std::filesystem::current_path(here);
+	EXPECT_NE(last_error_text().find("not an absolute path"), std::string::npos) << last_error_text();
+	EXPECT_FALSE(module_loaded());
 }

@@ -2,6 +2,8 @@
 // a dual interface served from the module's type library.
 #include <array>
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -306,6 +308,9 @@ AUTOMATION_MODULE_EXPORT HRESULT DllRegisterServer()
 	const std::string clsid = to_string(probe::CLSID_Probe);
 	const std::string key = probe::clsid_key();
 	const std::string prog(probe::kProgId), vprog(probe::kVersionIndependentProgId);
+	// For the tests of an interrupted registration: Ctrl-C after that many values.
+	const char *interrupt = std::getenv("PROBE_INTERRUPT_AFTER");
+	int values_left = interrupt ? std::atoi(interrupt) : -1;
 	HRESULT hr = S_OK;
 	for (const auto &[k, name, data] : std::initializer_list<std::array<std::string, 3>>{
 	         {prog, "", "Probe Class"},
@@ -319,6 +324,8 @@ AUTOMATION_MODULE_EXPORT HRESULT DllRegisterServer()
 	     }) {
 		if (FAILED(hr = registry::set_value(k, name, data)))
 			return hr;
+		if (values_left > 0 && --values_left == 0)
+			raise(SIGINT);
 	}
 	ComPtr<ITypeLib> lib;
 	if (FAILED(hr = LoadTypeLib(self.c_str(), lib.put())))

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The cratesim program's command line: --help, and the reasons it gives when
-# it cannot start. None of these cases listens on any address.
+# The cratesim program's command line: --help, --version, and the reasons it
+# gives when it cannot start. None of these cases listens on any address.
 set -euo pipefail
 program=$1
 sample=$2
+version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -26,6 +27,13 @@ rc=0
 "$program" --help >"$work/out" 2>"$work/err" || rc=$?
 if [ "$rc" -ne 0 ] || ! grep -q '^usage: cratesim' "$work/out" || [ -s "$work/err" ]; then
   echo "--help: exit status $rc; the usage must go to standard output" >&2
+  failed=1
+fi
+
+rc=0
+"$program" --version >"$work/out" 2>"$work/err" || rc=$?
+if [ "$rc" -ne 0 ] || [ "$(cat "$work/out")" != "cratesim $version" ] || [ -s "$work/err" ]; then
+  echo "--version: exit status $rc, standard output: $(cat "$work/out")" >&2
   failed=1
 fi
 

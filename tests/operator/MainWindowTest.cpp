@@ -3,6 +3,7 @@
 // real control. Set VOLTARYX_SCREENSHOTS to a folder to get pictures of the
 // windows.
 #include "PanelFixture.h"
+#include "damaged_registries.h"
 
 #include "forms/MsgBox.h"
 #include "forms/Settings.h"
@@ -15,6 +16,7 @@
 #include "plots/frmGraph.h"
 
 #include <automation/automation.h>
+#include <automation/registry.h>
 #include <cratesim/emulator.hpp>
 
 #include <QApplication>
@@ -25,7 +27,10 @@
 
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -133,6 +138,8 @@ private Q_SLOTS:
 	void splashTimerHandsOver();
 	void aboutShowsTheVersion_data();
 	void aboutShowsTheVersion();
+	void startWithoutAUsableRegistry_data();
+	void startWithoutAUsableRegistry();
 
 private:
 	void startCrate(cratesim::Crate crate);
@@ -735,6 +742,105 @@ void MainWindowTest::aboutShowsTheVersion()
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 		QVERIFY(main_->findChild<frmAbout *>() == nullptr);
 	}
+}
+
+// The text that a call writes to standard error.
+template <typename Call>
+std::string standardErrorOf(Call &&call)
+{
+	std::fflush(stderr);
+	char name[] = "/tmp/voltaryx-stderr-XXXXXX";
+	const int capture = mkstemp(name);
+	const int saved = dup(STDERR_FILENO);
+	if (capture < 0 || saved < 0)
+		return "cannot capture standard error";
+	unlink(name);
+	dup2(capture, STDERR_FILENO);
+	call();
+	std::fflush(stderr);
+	dup2(saved, STDERR_FILENO);
+	close(saved);
+	std::string text;
+	char buffer[4096];
+	for (off_t at = 0;;) {
+		const ssize_t n = pread(capture, buffer, sizeof buffer, at);
+		if (n <= 0)
+			break;
+		text.append(buffer, static_cast<std::size_t>(n));
+		at += n;
+	}
+	close(capture);
+	return text;
+}
+
+void MainWindowTest::startWithoutAUsableRegistry_data()
+{
+	QTest::addColumn<int>("damage"); // a row of damaged_registries::cases(), -1 for none
+	QTest::newRow("the class not registered") << -1;
+	const auto cases = damaged_registries::cases();
+	for (int i = 0; i < static_cast<int>(cases.size()); ++i)
+		QTest::newRow(cases[static_cast<std::size_t>(i)].name) << i;
+}
+
+void MainWindowTest::startWithoutAUsableRegistry()
+{
+	QFETCH(int, damage);
+	delete main_.data();
+	// The process's own registry, with the control's registration, put back
+	// at the end.
+	const std::filesystem::path file = automation::registry::user_file_path();
+	const std::filesystem::path kept = file.string() + ".kept";
+	std::filesystem::rename(file, kept);
+	struct PutBack {
+		std::filesystem::path file, kept;
+		~PutBack()
+		{
+			std::filesystem::remove_all(file);
+			std::filesystem::rename(kept, file);
+		}
+	} putBack{file, kept};
+	const auto cases = damaged_registries::cases();
+	if (damage < 0)
+		damaged_registries::write(file, "REGEDIT4\n\n");
+	else
+		cases[static_cast<std::size_t>(damage)].make(file);
+	const std::string before = damaged_registries::state(file);
+
+	QPointer<frmSplash> splash = new frmSplash(programWindowClasses());
+	splash->Show();
+	const std::string logged = standardErrorOf([&] { QTest::keyClick(splash, Qt::Key_A); });
+	QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+	QVERIFY(loadedMain() == nullptr);
+	QCOMPARE(messages_.size(), std::size_t{1});
+	const QString prompt = messages_.front().prompt;
+	QCOMPARE(messages_.front().icon, forms::MsgIcon::Critical);
+	QVERIFY2(prompt.startsWith(QStringLiteral("The power-supply control could not be created, so the crate cannot be "
+	                                          "reached.\n\n")),
+	         qPrintable(prompt));
+	const std::string head =
+	    "Voltaryx: The power-supply control could not be created, so the crate cannot be reached. (";
+	QVERIFY2(logged.rfind(head, 0) == 0 && logged.find('\n') == logged.size() - 1, logged.c_str());
+	if (damage < 0) {
+		// Once, in words.
+		QCOMPARE(logged, head + "class {4D77E5D3-5896-11D4-BE09-0050DA3660D5} is not registered)\n");
+		QVERIFY2(prompt.endsWith(QStringLiteral(
+		             "Register TOLM_Tenvolt.so with regsvr (see the README) and start the program again.")),
+		         qPrintable(prompt));
+	} else {
+		// regsvr would refuse the file: the box names it, and the line.
+		const damaged_registries::Case &c = cases[static_cast<std::size_t>(damage)];
+		for (const std::string &part : {file.string(), c.words, std::string(c.line ? "line " : "")}) {
+			QVERIFY2(prompt.contains(QString::fromStdString(part)), qPrintable(prompt));
+			QVERIFY2(logged.find(part) != std::string::npos, logged.c_str());
+		}
+		if (c.line)
+			QVERIFY2(prompt.contains(QStringLiteral("line %1:").arg(c.line)), qPrintable(prompt));
+		QVERIFY2(!prompt.contains(QStringLiteral("regsvr")), qPrintable(prompt));
+		QVERIFY2(prompt.endsWith(QStringLiteral("Repair or remove that file and start the program again.")),
+		         qPrintable(prompt));
+	}
+	QVERIFY(logged.find("REGDB_") == std::string::npos);
+	QCOMPARE(damaged_registries::state(file), before);
 }
 
 // One temporary registry and settings store per test process, with the

@@ -37,7 +37,8 @@ void print_usage(std::FILE *to)
 	             "                   out of the process list)\n"
 	             "  --crate FILE     crate description in JSON (default: the built-in crate)\n"
 	             "  --static         no channel simulation: values change only when written\n"
-	             "  --help           this text\n",
+	             "  --help           this text\n"
+	             "  --version        the program's version\n",
 	             kPasswordVariable);
 }
 
@@ -48,6 +49,7 @@ struct Options {
 	std::string crate_file;
 	bool simulation = true;
 	bool help = false;
+	bool version = false;
 };
 
 // Reads the command line into `options`; the reason when it cannot be used.
@@ -55,8 +57,8 @@ std::optional<std::string> parse_options(int argc, char **argv, Options &options
 {
 	for (int i = 1; i < argc; ++i) {
 		const std::string_view arg = argv[i];
-		if (arg == "--help" || arg == "-h") {
-			options.help = true;
+		if (arg == "--help" || arg == "-h" || arg == "--version") {
+			(arg == "--version" ? options.version : options.help) = true;
 			return std::nullopt;
 		}
 		if (arg == "--static") {
@@ -100,6 +102,10 @@ int main(int argc, char **argv)
 	}
 	if (options.help) {
 		print_usage(stdout);
+		return 0;
+	}
+	if (options.version) {
+		std::printf("cratesim %s\n", VOLTARYX_VERSION);
 		return 0;
 	}
 	// Block the stop signals before any thread starts, so that every thread

@@ -4,7 +4,8 @@
 //   1. a programmatic id is looked up as <ProgID>\CLSID (a version-
 //      independent id whose key has no CLSID follows its CurVer);
 //   2. CLSID\{clsid}\InprocServer32 gives the module's path
-//      (REGDB_E_CLASSNOTREG when the class or the path is not registered);
+//      (REGDB_E_CLASSNOTREG when the class or the path is not registered,
+//      REGDB_E_INVALIDVALUE when the path is not absolute);
 //   3. the module is loaded with dlopen, once per process and path
 //      (CO_E_DLLNOTFOUND when that fails, the loader's message in
 //      last_error_text());

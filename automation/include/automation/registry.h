@@ -1,10 +1,18 @@
-// The per-user registry: a tree of keys under the class root, each key with
-// a default value and named values, all of them texts.
+// The registry: a tree of keys under the class root, each key with a default
+// value and named values, all of them texts.
 //
-// The registry lives in one file, "$XDG_CONFIG_HOME/automation/classes.reg"
+// The user's registry lives in one file, "$XDG_CONFIG_HOME/automation/classes.reg"
 // ("~/.config/automation/classes.reg" when XDG_CONFIG_HOME is unset, empty or
-// not an absolute path). The file is the familiar .reg text form, texts kept
-// byte for byte:
+// not an absolute path); the system's in "automation/classes.reg" under each
+// folder of $XDG_CONFIG_DIRS (colon-separated, "/etc/xdg" when unset or
+// empty; empty and relative entries are ignored). A lookup takes each class
+// whole from the first file that names it, the user's before the system's
+// in their order: "CLSID\{...}" and "TypeLib\{...}" are one class each, and
+// any other key at the top is one (a programmatic id). Changes go to the
+// user's file, or to the first system folder's after set_scope(Scope::system),
+// which also makes lookups read that file alone.
+//
+// Each file is the familiar .reg text form, texts kept byte for byte:
 //
 //   REGEDIT4
 //
@@ -15,12 +23,20 @@
 //   @="/opt/voltaryx/bin/TOLM_Tenvolt.so"
 //   "ThreadingModel"="Apartment"
 //
-// with '\' and '"' inside values written as "\\" and "\"". Each change
-// locks the file (through "classes.reg.lock" beside it), reads it, applies
-// the change and writes the whole tree to a temporary file beside it which
-// then replaces the file (rename), so a crash never leaves it half written.
-// A file that cannot be parsed gives REGDB_E_READREGDB to every call, with
-// the line at fault in last_error_text(), and is never overwritten.
+// with '\' and '"' inside values written as "\\" and "\"". Each change (or
+// transaction, below) locks the file's folder, reads the file, applies the
+// change and writes the whole tree to a temporary file beside it which then
+// replaces the file (rename), with the signals that end a process on request
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT) held back meanwhile: an interrupted
+// change leaves the old file or the new one and no temporary file. A file
+// that is a symbolic link stays one: the file it names is replaced.
+//
+// Only a regular file of at most 128 MiB is read, with lines of at most
+// 16384 bytes and keys at most 64 levels deep (no registration comes near
+// them; the writers refuse more with E_INVALIDARG). A file beyond them, or
+// one that cannot be parsed, gives REGDB_E_READREGDB to every call that
+// reads it, with the file and, for a damaged one, the line at fault in
+// last_error_text(), and is never overwritten.
 //
 // Key paths are relative to the class root, components separated by '\'
 // ("CLSID\{...}\InprocServer32"); key and value names compare without regard
@@ -38,19 +54,56 @@
 
 namespace automation::registry {
 
-// The registry file of this process, from the environment at the time of
-// the call.
+enum class Scope { user, system };
+
+// Where changes go from now on in this process (Scope::user at the start).
+AUTOMATION_API void set_scope(Scope scope);
+
+// The registry file that changes go to, from the environment at the time of
+// the call; "" in the system's scope when $XDG_CONFIG_DIRS holds no absolute
+// path.
 AUTOMATION_API std::string file_path();
+// The user's registry file.
+AUTOMATION_API std::string user_file_path();
+// The system's registry files, in the order lookups read them.
+AUTOMATION_API std::vector<std::string> system_file_paths();
+
+// Makes the changes of this process from its construction to commit() one
+// change of the registry file: the file is read once, under a lock that
+// keeps other writers out until the transaction ends; lookups in this
+// process see the changes made so far, and commit() writes them all in one
+// replacement of the file (nothing when nothing changed). A transaction
+// that ends without commit() leaves the file as it was. One made while
+// another lives joins it: only the outermost writes or drops the changes.
+// Other threads wait for the end of a transaction to use the registry.
+// Outside a transaction each change is one of its own.
+class AUTOMATION_API Transaction
+{
+public:
+	Transaction();
+	~Transaction();
+	Transaction(const Transaction &) = delete;
+	Transaction &operator=(const Transaction &) = delete;
+
+	// The failure of reading, locking or writing the file, or S_OK;
+	// E_UNEXPECTED a second time.
+	HRESULT commit();
+	// Whether a change has been made in it (or in the one it joined).
+	bool changed() const;
+
+private:
+	bool ended_ = false;
+};
 
 // Creates the key and any missing parents; S_OK when it exists already.
-// E_INVALIDARG for an empty path or an empty component.
+// E_INVALIDARG for an empty path, an empty component, or one beyond the bounds.
 AUTOMATION_API HRESULT create_key(std::string_view path);
 // S_OK when the key exists, REGDB_E_KEYMISSING when not.
 AUTOMATION_API HRESULT open_key(std::string_view path);
 // Deletes the key with everything below it; REGDB_E_KEYMISSING when absent.
 AUTOMATION_API HRESULT delete_tree(std::string_view path);
 // Sets a value, creating the key as create_key does. Values hold no NUL and
-// no line break (E_INVALIDARG).
+// no line break, and with the name fit in one line of the file (E_INVALIDARG).
 AUTOMATION_API HRESULT set_value(std::string_view key, std::string_view name, std::string_view data);
 // Reads a value; REGDB_E_KEYMISSING when the key or the value is absent.
 AUTOMATION_API HRESULT query_value(std::string_view key, std::string_view name, std::string *data);

@@ -362,7 +362,8 @@ AUTOMATION_API HRESULT LoadTypeLib(const char *path, ITypeLib **out);
 // library flags in hex) and HELPDIR (helpDir, or the module's folder when
 // null).
 AUTOMATION_API HRESULT RegisterTypeLib(ITypeLib *lib, const char *fullPath, const char *helpDir);
-// Removes TypeLib\{libid}\M.m, and TypeLib\{libid} once no version is left.
+// Removes TypeLib\{libid}\M.m, TypeLib\{libid} once no version is left and
+// TypeLib once no library is.
 // TYPE_E_LIBNOTREGISTERED when it is not registered.
 AUTOMATION_API HRESULT UnRegisterTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid);
 // Loads a registered library: TYPE_E_LIBNOTREGISTERED when the version is not
