@@ -68,7 +68,8 @@ protected:
 struct World {
 	World()
 	{
-		if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0)
+		if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0 ||
+		    setenv("XDG_CONFIG_DIRS", config.filePath(QStringLiteral("system")).toLocal8Bit().constData(), 1) != 0)
 			throw std::runtime_error("cannot make a temporary XDG_CONFIG_HOME");
 		void *module = dlopen(TENVOLT_MODULE_PATH, RTLD_NOW);
 		auto registration =

@@ -29,6 +29,7 @@ public:
 			throw std::runtime_error("cannot make a temporary folder");
 		folder_ = pattern;
 		setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+		setenv("XDG_CONFIG_DIRS", (folder_ + "/system").c_str(), 1); // no system registry
 		const char *argv[] = {REGSVR_PATH, TENVOLT_MODULE_PATH, nullptr};
 		// Its report of success would land between the benchmark tables.
 		posix_spawn_file_actions_t quiet;

@@ -1,6 +1,8 @@
-// regsvr MODULE      calls the module's DllRegisterServer
-// regsvr -u MODULE   calls its DllUnregisterServer
-// regsvr --help      prints the usage to standard output
+// regsvr MODULE             calls the module's DllRegisterServer
+// regsvr -u MODULE          calls its DllUnregisterServer
+// regsvr [-u] --system MODULE  the same in the system's registry (the first
+//                           folder of $XDG_CONFIG_DIRS, /etc/xdg by default)
+// regsvr --help             prints the usage to standard output
 //
 // Exit status: 0 done, 1 the entry point failed, 2 wrong usage, 3 the module
 // could not be loaded or lacks the entry point.
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "automation/hresult.h"
 #include "automation/module.h"
@@ -22,15 +25,24 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitLoad = 3;
 
+std::string system_file()
+{
+	const std::vector<std::string> files = automation::registry::system_file_paths();
+	return files.empty() ? std::string("none: no absolute path in XDG_CONFIG_DIRS") : files.front();
+}
+
 void print_usage(std::FILE *to)
 {
 	std::fprintf(to,
 	             "usage: regsvr [-u] MODULE\n"
+	             "       regsvr [-u] --system MODULE\n"
 	             "  Registers the classes of the module (a shared object such as TOLM_Tenvolt.so)\n"
 	             "  for this user, in %s; with -u, removes them.\n"
+	             "  With --system, for every user of the machine, in the first folder of\n"
+	             "  $XDG_CONFIG_DIRS (%s); a user's own registration of a class comes first.\n"
 	             "  Exit status: 0 done, 1 the module's registration failed, 2 wrong usage,\n"
 	             "  3 the module could not be loaded or is no module.\n",
-	             automation::registry::file_path().c_str());
+	             automation::registry::user_file_path().c_str(), system_file().c_str());
 }
 
 int usage()
@@ -44,6 +56,7 @@ int usage()
 int main(int argc, char **argv)
 {
 	bool unregister = false;
+	bool system = false;
 	const char *module = nullptr;
 	for (int i = 1; i < argc; ++i) {
 		if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -52,6 +65,8 @@ int main(int argc, char **argv)
 		}
 		if (std::strcmp(argv[i], "-u") == 0 && !unregister) {
 			unregister = true;
+		} else if (std::strcmp(argv[i], "--system") == 0 && !system) {
+			system = true;
 		} else if (argv[i][0] == '-' || module) {
 			return usage();
 		} else {
@@ -60,6 +75,13 @@ int main(int argc, char **argv)
 	}
 	if (!module)
 		return usage();
+	if (system) {
+		if (automation::registry::system_file_paths().empty()) {
+			std::fprintf(stderr, "regsvr: no system registry: XDG_CONFIG_DIRS holds no absolute path\n");
+			return kExitUsage;
+		}
+		automation::registry::set_scope(automation::registry::Scope::system);
+	}
 
 	// A bare name would make dlopen search the library path; the module is
 	// the file named on the command line.

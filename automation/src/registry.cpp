@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kRootName = "HKEY_CLASSES_ROOT";
+
+Scope current_scope = Scope::user;
 
 bool same_name(std::string_view a, std::string_view b)
 {
@@ -230,6 +233,13 @@ std::string folder_of(const std::string &file)
 	return file.substr(0, file.rfind('/'));
 }
 
+// The user's registry is the user's alone; the system's is read by every
+// user of the machine.
+bool private_files()
+{
+	return current_scope == Scope::user;
+}
+
 HRESULT make_folders(const std::string &folder)
 {
 	std::size_t pos = 0;
@@ -238,7 +248,10 @@ HRESULT make_folders(const std::string &folder)
 		const std::string part = folder.substr(0, pos);
 		if (part.empty())
 			continue;
-		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+		const mode_t mode = private_files() ? 0700 : 0755;
+		if (mkdir(part.c_str(), mode) == 0)
+			chmod(part.c_str(), mode); // whatever the umask
+		else if (errno != EEXIST)
 			return detail::fail(REGDB_E_WRITEREGDB, "cannot create " + part + ": " + std::strerror(errno));
 	}
 	return S_OK;
@@ -279,6 +292,9 @@ HRESULT save(const std::string &file, const Key &root)
 	const int fd = mkstemp(temp.data());
 	if (fd < 0)
 		return detail::fail(REGDB_E_WRITEREGDB, "cannot create a file beside " + file + ": " + std::strerror(errno));
+	// The file keeps the permissions it has.
+	struct stat old;
+	fchmod(fd, stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : private_files() ? 0600 : 0644);
 	std::size_t done = 0;
 	while (done < text.size()) {
 		const ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -322,15 +338,68 @@ private:
 	int fd_;
 };
 
-// Reads the registry and gives it to read (which must not change it).
+// The files a lookup reads, in the order they are asked: the user's file,
+// then the system's (or the system's file alone while changes go there).
+std::vector<std::string> lookup_files()
+{
+	if (current_scope == Scope::system)
+		return {file_path()};
+	std::vector<std::string> files{user_file_path()};
+	for (const std::string &f : system_file_paths())
+		files.push_back(f);
+	return files;
+}
+
+// How many leading components of a path name the class it belongs to: the
+// containers that hold one key per identifier ("CLSID\{...}",
+// "TypeLib\{...}") take two, a programmatic id one.
+std::size_t class_depth(const std::vector<std::string_view> &parts)
+{
+	const bool container = same_name(parts.front(), "CLSID") || same_name(parts.front(), "TypeLib");
+	return std::min(parts.size(), container ? std::size_t{2} : std::size_t{1});
+}
+
+Key *find(const Key &root, const std::vector<std::string_view> &parts, std::size_t count)
+{
+	Key *k = const_cast<Key *>(&root);
+	for (std::size_t i = 0; i < count && k; ++i)
+		k = k->child(parts[i]);
+	return k;
+}
+
+Key *find(const Key &root, const std::vector<std::string_view> &parts)
+{
+	return find(root, parts, parts.size());
+}
+
+// Reads the registry files and gives read the key at parts, from the first
+// file that names the key's class (REGDB_E_KEYMISSING when none does or the
+// key is not in it), with the keys of the same path in the files after it.
 template <class Read>
-HRESULT with_registry(Read &&read)
+HRESULT with_key(const std::vector<std::string_view> &parts, Read &&read)
 {
 	detail::clear_last_error();
-	Key root;
-	if (const HRESULT hr = load(file_path(), &root); FAILED(hr))
-		return hr;
-	return read(root);
+	const std::vector<std::string> files = lookup_files();
+	std::vector<Key> roots(files.size());
+	for (std::size_t i = 0; i < files.size(); ++i) {
+		if (const HRESULT hr = load(files[i], &roots[i]); FAILED(hr))
+			return hr;
+	}
+	const std::size_t depth = class_depth(parts);
+	for (std::size_t i = 0; i < roots.size(); ++i) {
+		if (!find(roots[i], parts, depth))
+			continue;
+		const Key *k = find(roots[i], parts);
+		if (!k)
+			return REGDB_E_KEYMISSING;
+		std::vector<const Key *> later;
+		for (std::size_t j = i + 1; j < roots.size(); ++j) {
+			if (const Key *other = find(roots[j], parts))
+				later.push_back(other);
+		}
+		return read(*k, later);
+	}
+	return REGDB_E_KEYMISSING;
 }
 
 // Reads the registry under its lock, lets change edit it and, when change
@@ -340,6 +409,9 @@ HRESULT change_registry(Change &&change)
 {
 	detail::clear_last_error();
 	const std::string file = file_path();
+	if (file.empty())
+		return detail::fail(REGDB_E_WRITEREGDB,
+		                    "no system configuration folder: XDG_CONFIG_DIRS names no absolute path");
 	if (const HRESULT hr = make_folders(folder_of(file)); FAILED(hr))
 		return hr;
 	const FileLock lock(file);
@@ -353,21 +425,40 @@ HRESULT change_registry(Change &&change)
 	return save(file, root);
 }
 
-Key *find(const Key &root, const std::vector<std::string_view> &parts)
+} // namespace
+
+std::string user_file_path()
 {
-	Key *k = const_cast<Key *>(&root);
-	for (std::string_view p : parts) {
-		if (!(k = k->child(p)))
-			return nullptr;
-	}
-	return k;
+	return config_dir() + "/automation/classes.reg";
 }
 
-} // namespace
+std::vector<std::string> system_file_paths()
+{
+	const char *dirs = std::getenv("XDG_CONFIG_DIRS");
+	const std::string_view list = dirs && *dirs ? dirs : "/etc/xdg";
+	std::vector<std::string> files;
+	std::size_t start = 0;
+	while (start <= list.size()) {
+		const std::size_t end = std::min(list.find(':', start), list.size());
+		const std::string_view folder = list.substr(start, end - start);
+		if (!folder.empty() && folder.front() == '/')
+			files.push_back(std::string(folder) + "/automation/classes.reg");
+		start = end + 1;
+	}
+	return files;
+}
+
+void set_scope(Scope scope)
+{
+	current_scope = scope;
+}
 
 std::string file_path()
 {
-	return config_dir() + "/automation/classes.reg";
+	if (current_scope == Scope::user)
+		return user_file_path();
+	const std::vector<std::string> system = system_file_paths();
+	return system.empty() ? std::string() : system.front();
 }
 
 HRESULT create_key(std::string_view path)
@@ -388,7 +479,7 @@ HRESULT open_key(std::string_view path)
 	const auto parts = split_path(path);
 	if (!parts)
 		return E_INVALIDARG;
-	return with_registry([&](const Key &root) { return find(root, *parts) ? S_OK : REGDB_E_KEYMISSING; });
+	return with_key(*parts, [](const Key &, const std::vector<const Key *> &) { return S_OK; });
 }
 
 HRESULT delete_tree(std::string_view path)
@@ -437,9 +528,8 @@ HRESULT query_value(std::string_view key, std::string_view name, std::string *da
 	const auto parts = split_path(key);
 	if (!parts)
 		return E_INVALIDARG;
-	return with_registry([&](const Key &root) {
-		Key *k = find(root, *parts);
-		const std::string *v = k ? k->value(name) : nullptr;
+	return with_key(*parts, [&](const Key &k, const std::vector<const Key *> &) {
+		const std::string *v = const_cast<Key &>(k).value(name);
 		if (!v)
 			return REGDB_E_KEYMISSING;
 		*data = *v;
@@ -477,11 +567,8 @@ HRESULT list(std::string_view key, std::vector<std::string> *out, Names names)
 	const auto parts = split_path(key);
 	if (!parts)
 		return E_INVALIDARG;
-	return with_registry([&](const Key &root) {
-		Key *k = find(root, *parts);
-		if (!k)
-			return REGDB_E_KEYMISSING;
-		*out = names(*k);
+	return with_key(*parts, [&](const Key &k, const std::vector<const Key *> &later) {
+		*out = names(k, later);
 		return S_OK;
 	});
 }
@@ -490,17 +577,28 @@ HRESULT list(std::string_view key, std::vector<std::string> *out, Names names)
 
 HRESULT subkeys(std::string_view key, std::vector<std::string> *names)
 {
-	return list(key, names, [](const Key &k) {
+	// Above the level of a class ("CLSID") the classes of every file show,
+	// each once.
+	const bool above_classes = key.find('\\') == key.npos && (same_name(key, "CLSID") || same_name(key, "TypeLib"));
+	return list(key, names, [&](const Key &k, const std::vector<const Key *> &later) {
 		std::vector<std::string> n;
 		for (const auto &c : k.children)
 			n.push_back(c->name);
+		if (above_classes) {
+			for (const Key *other : later) {
+				for (const auto &c : other->children) {
+					if (std::none_of(n.begin(), n.end(), [&](const std::string &s) { return same_name(s, c->name); }))
+						n.push_back(c->name);
+				}
+			}
+		}
 		return n;
 	});
 }
 
 HRESULT value_names(std::string_view key, std::vector<std::string> *names)
 {
-	return list(key, names, [](const Key &k) {
+	return list(key, names, [](const Key &k, const std::vector<const Key *> &) {
 		std::vector<std::string> n;
 		for (const auto &v : k.values)
 			n.push_back(v.first);

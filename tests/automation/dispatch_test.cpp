@@ -1,12 +1,15 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <climits>
 #include <cstdlib>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/automation.h"
@@ -401,4 +404,35 @@ TEST(AutomationTypeLib, DescriptionsThatDoNotFitTheirFunctionsAreRefused)
 		EXPECT_EQ(CreateTypeLibFromDesc(desc, lib.put()), E_INVALIDARG);
 		EXPECT_NE(last_error_text().find(std::string(c.f.name)), std::string::npos) << last_error_text();
 	}
+}
+
+using AutomationSystemRegistry = TempConfigHome;
+
+TEST_F(AutomationSystemRegistry, AClassRegisteredForTheSystemLoadsBesideAnEmptyUserRegistry)
+{
+	write_registry("REGEDIT4\n\n");
+	const std::string system = system_file(dir_ / "system").string();
+	char resolved[PATH_MAX];
+	ASSERT_NE(realpath(PROBE_MODULE_PATH, resolved), nullptr);
+	CommandResult r = regsvr(std::string("--system ") + PROBE_MODULE_PATH);
+	ASSERT_EQ(r.status, 0) << r.output;
+	EXPECT_EQ(r.output, std::string("regsvr: registered ") + resolved + " in " + system + "\n");
+	EXPECT_EQ(registry_text(), "REGEDIT4\n\n");
+	// Every user of the machine reads it; the user's own stays private.
+	for (const auto &[path, mode] : {std::pair{std::filesystem::path(system), 0644},
+	                                 std::pair{std::filesystem::path(system).parent_path(), 0755}}) {
+		struct stat st;
+		ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+		EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(mode)) << path;
+	}
+	EXPECT_EQ(to_short(DispatchClient::create(CLSID_Probe).get(kValue)), 7);
+	EXPECT_EQ(to_short(DispatchClient::create(kProgId).get(kValue)), 7);
+
+	r = regsvr(std::string("-u --system ") + PROBE_MODULE_PATH);
+	ASSERT_EQ(r.status, 0) << r.output;
+	EXPECT_EQ(r.output, std::string("regsvr: removed the registration of ") + resolved + " from " + system + "\n");
+	EXPECT_EQ(read_file(system).find(to_string(CLSID_Probe)), std::string::npos);
+	ComPtr<IUnknown> object;
+	EXPECT_EQ(CoCreateInstance(CLSID_Probe, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.put_void()),
+	          REGDB_E_CLASSNOTREG);
 }

@@ -112,3 +112,78 @@ TEST_F(AutomationRegistry, FallsBackToHomeConfigWithoutAnAbsoluteXdgConfigHome)
 	ASSERT_EQ(registry::set_value("K", "n", "v"), S_OK);
 	EXPECT_TRUE(std::filesystem::exists(dir_ / ".config/automation/classes.reg"));
 }
+
+TEST_F(AutomationRegistry, ALookupTakesEachClassWholeFromTheFirstFileThatNamesIt)
+{
+	const auto first = dir_ / "first", second = dir_ / "second";
+	// Empty and relative entries of the search path are skipped.
+	ASSERT_EQ(setenv("XDG_CONFIG_DIRS", ("::relative:" + first.string() + ":" + second.string() + ":").c_str(), 1), 0);
+	EXPECT_EQ(registry::system_file_paths(),
+	          (std::vector<std::string>{system_file(first).string(), system_file(second).string()}));
+	auto entry = [](const char *clsid, const char *module) {
+		return std::string("[HKEY_CLASSES_ROOT\\CLSID\\") + clsid + "\\InprocServer32]\n@=\"" + module + "\"\n";
+	};
+	write_registry("REGEDIT4\n" + entry("{A}", "/user/a.so") + "[HKEY_CLASSES_ROOT\\CLSID\\{D}]\n@=\"D\"\n" +
+	               "[HKEY_CLASSES_ROOT\\Prog.A\\CLSID]\n@=\"{A}\"\n");
+	write_file(system_file(first), "REGEDIT4\n" + entry("{A}", "/first/a.so") + entry("{B}", "/first/b.so") +
+	                                   entry("{D}", "/first/d.so") + "[HKEY_CLASSES_ROOT\\Prog.A]\n\"x\"=\"1\"\n");
+	write_file(system_file(second), "REGEDIT4\n" + entry("{B}", "/second/b.so") + entry("{C}", "/second/c.so"));
+
+	const struct {
+		const char *key;
+		const char *name;
+		HRESULT hr;
+		const char *data;
+	} cases[] = {
+	    {"CLSID\\{A}\\InprocServer32", "", S_OK, "/user/a.so"},     // the user's file wins
+	    {"CLSID\\{B}\\InprocServer32", "", S_OK, "/first/b.so"},    // then the first system folder
+	    {"CLSID\\{C}\\InprocServer32", "", S_OK, "/second/c.so"},   // only in the last one
+	    {"CLSID\\{D}\\InprocServer32", "", REGDB_E_KEYMISSING, ""}, // the user's {D} is the whole class
+	    {"Prog.A\\CLSID", "", S_OK, "{A}"},
+	    {"Prog.A", "x", REGDB_E_KEYMISSING, ""}, // a programmatic id is one class too
+	    {"CLSID\\{E}", "", REGDB_E_KEYMISSING, ""},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.key);
+		std::string data;
+		EXPECT_EQ(registry::query_value(c.key, c.name, &data), c.hr);
+		EXPECT_EQ(data, c.data);
+	}
+	std::vector<std::string> classes;
+	ASSERT_EQ(registry::subkeys("CLSID", &classes), S_OK);
+	EXPECT_EQ(classes, (std::vector<std::string>{"{A}", "{D}", "{B}", "{C}"}));
+
+	// Changes go to the user's file only; in the system's scope, to the first
+	// system folder's, which lookups then read alone.
+	ASSERT_EQ(registry::set_value("CLSID\\{B}\\InprocServer32", "", "/user/b.so"), S_OK);
+	std::string data;
+	ASSERT_EQ(registry::query_value("CLSID\\{B}\\InprocServer32", "", &data), S_OK);
+	EXPECT_EQ(data, "/user/b.so");
+	registry::set_scope(registry::Scope::system);
+	EXPECT_EQ(registry::file_path(), system_file(first).string());
+	ASSERT_EQ(registry::query_value("CLSID\\{B}\\InprocServer32", "", &data), S_OK);
+	EXPECT_EQ(data, "/first/b.so");
+	EXPECT_EQ(registry::open_key("CLSID\\{C}"), REGDB_E_KEYMISSING);
+	ASSERT_EQ(registry::delete_tree("CLSID\\{B}"), S_OK);
+	registry::set_scope(registry::Scope::user);
+	EXPECT_EQ(read_file(system_file(first)).find("{B}"), std::string::npos);
+	EXPECT_EQ(registry::open_key("CLSID\\{B}"), S_OK);
+}
+
+TEST_F(AutomationRegistry, TheSystemFoldersDefaultToEtcXdg)
+{
+	for (const char *dirs : {static_cast<const char *>(""), static_cast<const char *>(nullptr)}) {
+		SCOPED_TRACE(dirs ? "empty" : "unset");
+		if (dirs)
+			ASSERT_EQ(setenv("XDG_CONFIG_DIRS", dirs, 1), 0);
+		else
+			ASSERT_EQ(unsetenv("XDG_CONFIG_DIRS"), 0);
+		EXPECT_EQ(registry::system_file_paths(), std::vector<std::string>{"/etc/xdg/automation/classes.reg"});
+	}
+	ASSERT_EQ(setenv("XDG_CONFIG_DIRS", "relative:also/relative", 1), 0);
+	EXPECT_TRUE(registry::system_file_paths().empty());
+	registry::set_scope(registry::Scope::system);
+	EXPECT_EQ(registry::file_path(), "");
+	EXPECT_EQ(registry::set_value("K", "", "v"), REGDB_E_WRITEREGDB);
+	registry::set_scope(registry::Scope::user);
+}

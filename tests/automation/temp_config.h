@@ -1,6 +1,7 @@
 // A private configuration folder for one test: XDG_CONFIG_HOME points at a
-// fresh temporary folder for the test's lifetime (each test runs in its own
-// process, so the environment change stays inside the test).
+// fresh temporary folder for the test's lifetime, and XDG_CONFIG_DIRS at
+// "system" inside it, so no registry of the machine is read (each test runs
+// in its own process, so the environment change stays inside the test).
 #ifndef TESTS_AUTOMATION_TEMP_CONFIG_H
 #define TESTS_AUTOMATION_TEMP_CONFIG_H
 
@@ -21,6 +22,7 @@ protected:
 		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
 		dir_ = pattern;
 		ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir_.c_str(), 1), 0);
+		ASSERT_EQ(setenv("XDG_CONFIG_DIRS", (dir_ / "system").c_str(), 1), 0);
 	}
 	void TearDown() override
 	{
@@ -29,17 +31,24 @@ protected:
 	}
 
 	std::filesystem::path registry_file() const { return dir_ / "automation" / "classes.reg"; }
-	std::string registry_text() const
+	std::string registry_text() const { return read_file(registry_file()); }
+	static std::string read_file(const std::filesystem::path &file)
 	{
-		std::ifstream in(registry_file(), std::ios::binary);
+		std::ifstream in(file, std::ios::binary);
 		std::ostringstream s;
 		s << in.rdbuf();
 		return s.str();
 	}
-	void write_registry(const std::string &text) const
+	void write_registry(const std::string &text) const { write_file(registry_file(), text); }
+	// The system's registry file under the configuration folder `folder`.
+	static std::filesystem::path system_file(const std::filesystem::path &folder)
 	{
-		std::filesystem::create_directories(registry_file().parent_path());
-		std::ofstream(registry_file(), std::ios::binary) << text;
+		return folder / "automation" / "classes.reg";
+	}
+	static void write_file(const std::filesystem::path &file, const std::string &text)
+	{
+		std::filesystem::create_directories(file.parent_path());
+		std::ofstream(file, std::ios::binary) << text;
 	}
 
 	std::filesystem::path dir_;

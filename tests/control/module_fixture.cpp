@@ -32,7 +32,9 @@ public:
 		if (!dir)
 			stop_setup("no temporary folder for the registry");
 		directory_ = dir;
-		if (setenv("XDG_CONFIG_HOME", dir, 1) != 0)
+		// The system's registry folder is one that does not exist.
+		if (setenv("XDG_CONFIG_HOME", dir, 1) != 0 ||
+		    setenv("XDG_CONFIG_DIRS", (directory_ + "/system").c_str(), 1) != 0)
 			stop_setup("XDG_CONFIG_HOME not set");
 		handle_ = dlopen(module_path().c_str(), RTLD_NOW);
 		if (!handle_)

@@ -170,7 +170,9 @@ int runWindowTests(int argc, char *argv[], const std::function<void(QApplication
 {
 	const OwnRuntimeDir runtime;
 	QTemporaryDir config;
-	if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0)
+	// The system's registry and settings folder is one that does not exist.
+	if (!config.isValid() || setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1) != 0 ||
+	    setenv("XDG_CONFIG_DIRS", config.filePath(QStringLiteral("system")).toLocal8Bit().constData(), 1) != 0)
 		return 2;
 	const char *path = TENVOLT_MODULE_PATH;
 	void *module = dlopen(path, RTLD_NOW);

@@ -38,6 +38,7 @@ public:
 		ASSERT_NE(dir, nullptr);
 		directory_ = dir;
 		ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir, 1), 0);
+		ASSERT_EQ(setenv("XDG_CONFIG_DIRS", (directory_ + "/system").c_str(), 1), 0); // no system registry
 		void *module = dlopen(TENVOLT_MODULE_PATH, RTLD_NOW);
 		ASSERT_NE(module, nullptr) << dlerror();
 		auto registration = reinterpret_cast<automation::DllRegisterServerFn>(dlsym(module, "DllRegisterServer"));

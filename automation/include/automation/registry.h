@@ -1,10 +1,18 @@
-// The per-user registry: a tree of keys under the class root, each key with
-// a default value and named values, all of them texts.
+// The registry: a tree of keys under the class root, each key with a default
+// value and named values, all of them texts.
 //
-// The registry lives in one file, "$XDG_CONFIG_HOME/automation/classes.reg"
+// The user's registry lives in one file, "$XDG_CONFIG_HOME/automation/classes.reg"
 // ("~/.config/automation/classes.reg" when XDG_CONFIG_HOME is unset, empty or
-// not an absolute path). The file is the familiar .reg text form, texts kept
-// byte for byte:
+// not an absolute path); the system's in "automation/classes.reg" under each
+// folder of $XDG_CONFIG_DIRS (colon-separated, "/etc/xdg" when unset or
+// empty; empty and relative entries are ignored). A lookup takes each class
+// whole from the first file that names it, the user's before the system's
+// in their order: "CLSID\{...}" and "TypeLib\{...}" are one class each, and
+// any other key at the top is one (a programmatic id). Changes go to the
+// user's file, or to the first system folder's after set_scope(Scope::system),
+// which also makes lookups read that file alone.
+//
+// Each file is the familiar .reg text form, texts kept byte for byte:
 //
 //   REGEDIT4
 //
@@ -38,9 +46,19 @@
 
 namespace automation::registry {
 
-// The registry file of this process, from the environment at the time of
-// the call.
+enum class Scope { user, system };
+
+// Where changes go from now on in this process (Scope::user at the start).
+AUTOMATION_API void set_scope(Scope scope);
+
+// The registry file that changes go to, from the environment at the time of
+// the call; "" in the system's scope when $XDG_CONFIG_DIRS holds no absolute
+// path.
 AUTOMATION_API std::string file_path();
+// The user's registry file.
+AUTOMATION_API std::string user_file_path();
+// The system's registry files, in the order lookups read them.
+AUTOMATION_API std::vector<std::string> system_file_paths();
 
 // Creates the key and any missing parents; S_OK when it exists already.
 // E_INVALIDARG for an empty path or an empty component.
