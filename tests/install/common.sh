@@ -14,6 +14,27 @@ expected_files() {
     -e "s|\.MAJOR\b|.${version%%.*}|" "$list"
 }
 
+# An install from a build folder, and a package build, replace the folder's
+# install_manifest.txt, the list by which a user removes an install of theirs:
+# the test puts it back as it was (the two tests hold a CTest lock on it).
+manifest=""
+keep_manifest() {
+  manifest=$1/install_manifest.txt
+  if [ -f "$manifest" ]; then cp -p "$manifest" "$work/manifest.kept"; fi
+}
+
+# Run at the end of a test: the crate stopped, the manifest back, the
+# temporary folder removed.
+clean_up() {
+  stop_crate
+  if [ -f "$work/manifest.kept" ]; then
+    cp -p "$work/manifest.kept" "$manifest"
+  elif [ -n "$manifest" ]; then
+    rm -f "$manifest"
+  fi
+  rm -rf "$work"
+}
+
 crate_pid=""
 crate_address=""
 

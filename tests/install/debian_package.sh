@@ -25,7 +25,8 @@ crate_user=packager
 crate_password=debian-package-test
 # shellcheck source=tests/install/common.sh
 source "$source_dir/tests/install/common.sh"
-trap 'stop_crate; rm -rf "$work"' EXIT
+trap clean_up EXIT
+keep_manifest "$build"
 
 arch=$(dpkg --print-architecture)
 timeout 300 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 ||

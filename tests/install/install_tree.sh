@@ -28,7 +28,8 @@ crate_user=installer
 crate_password=install-tree-test
 # shellcheck source=tests/install/common.sh
 source "$source_dir/tests/install/common.sh"
-trap 'stop_crate; rm -rf "$work"' EXIT
+trap clean_up EXIT
+keep_manifest "$build"
 
 # --- the tree --------------------------------------------------------------
 prefix=/opt/voltaryx
