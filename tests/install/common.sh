@@ -1,5 +1,6 @@
-# What the install and package tests share; sourced, with $work set to the
-# test's temporary folder. Every wait is bounded.
+# What the install and package tests share. Sourced with $build set to the
+# build folder, it makes the test's temporary folder $work, keeps the build's
+# install manifest and sets the clean-up for the end. Every wait is bounded.
 
 fail() {
   echo "FAILED: $*" >&2
@@ -109,3 +110,7 @@ for slot in "${!builtin_models[@]}"; do
   builtin_slots+=("slot $slot: Slot $slot - ${builtin_models[slot]:-Empty }")
 done
 builtin_slots+=("model: Mf4410")
+
+work=$(mktemp -d)
+trap clean_up EXIT
+keep_manifest "$build"

@@ -19,14 +19,11 @@ version=$4
 plugins=$(realpath "$5")
 unset LD_LIBRARY_PATH
 
-work=$(mktemp -d)
 network=127.0.33
 crate_user=packager
 crate_password=debian-package-test
 # shellcheck source=tests/install/common.sh
 source "$source_dir/tests/install/common.sh"
-trap clean_up EXIT
-keep_manifest "$build"
 
 arch=$(dpkg --print-architecture)
 timeout 300 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1 ||

@@ -22,14 +22,11 @@ plugins=$(realpath "$5")
 example_flags=${6:-}
 unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH
 
-work=$(mktemp -d)
 network=127.0.32
 crate_user=installer
 crate_password=install-tree-test
 # shellcheck source=tests/install/common.sh
 source "$source_dir/tests/install/common.sh"
-trap clean_up EXIT
-keep_manifest "$build"
 
 # --- the tree --------------------------------------------------------------
 prefix=/opt/voltaryx
