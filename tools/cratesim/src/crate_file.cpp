@@ -26,7 +26,7 @@ constexpr std::size_t kMaxCrateFileBytes = 4 * 1024 * 1024;
 // 2^31 times a scale of 65535, at least 1 / 65535) times 10 to its exponent
 // stays a finite single-precision number, as clients show it.
 constexpr int kMaxExponent = 24;
-// Counts of boards, channels, parameters and descriptors travel as 16 bits.
+// The crate's replies count channels and parameters in 16 bits.
 constexpr std::size_t kMaxListLength = 0xFFFF;
 
 std::string refusal(const std::string &path, const std::string &what)
@@ -435,6 +435,10 @@ private:
 
 Crate parse(const std::string &json_text)
 {
+	// The parser takes a NUL byte for the end of the text: all behind it
+	// would be passed over.
+	if (const std::size_t nul = json_text.find('\0'); nul != std::string::npos)
+		throw std::runtime_error("not JSON at " + place(json_text, nul) + ": a NUL byte");
 	json root;
 	try {
 		root = json::parse(json_text);
@@ -453,10 +457,6 @@ Crate parse(const std::string &json_text)
 		throw std::runtime_error(
 		    refusal(locator.path(), locator.token() + " is out of range (" + place(json_text, locator.start()) + ")"));
 	}
-	// The parser takes a NUL byte for the end of the text: all behind it
-	// would be passed over.
-	if (const std::size_t nul = json_text.find('\0'); nul != std::string::npos)
-		throw std::runtime_error("not JSON at " + place(json_text, nul) + ": a NUL byte");
 	const Node top(root, "");
 	top.expect_object({"mainframe", "slot_count", "boards"});
 	Crate crate;
