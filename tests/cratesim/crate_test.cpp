@@ -221,6 +221,18 @@ TEST(CrateFile, ReadsOnlyARegularFileOfBoundedSize)
 	// Right at the bound it is read.
 	ASSERT_EQ(truncate(big.c_str(), kBound), 0);
 	EXPECT_EQ(cratesim::load_crate_file(big).slots.size(), 16u);
+	// A number beyond a double is refused with the file, its line and its key.
+	{
+		std::ofstream out(big, std::ios::trunc);
+		out << "{\"mainframe\": {\n\"fans\": [{\"speed_rpm\": 1e400}]}}";
+	}
+	try {
+		cratesim::load_crate_file(big);
+		ADD_FAILURE() << "1e400 accepted";
+	} catch (const std::runtime_error &e) {
+		EXPECT_EQ(std::string(e.what()),
+		          "crate file " + big + ": mainframe.fans[0].speed_rpm: 1e400 is out of range (line 2, column 24)");
+	}
 	std::remove(fifo.c_str());
 	std::remove(big.c_str());
 	rmdir(folder);
