@@ -29,6 +29,9 @@ void ReportFailure(QWidget *owner, const QString &what, const QString &next, con
  */
 void LogFailure(QWidget *owner, const QString &what, const std::exception &failure);
 
+/* The same for a failure told in words, `detail`, rather than thrown. */
+void LogFailure(QWidget *owner, const QString &what, const char *detail);
+
 } // namespace voltaryx::forms
 
 #endif

@@ -153,9 +153,21 @@ void frmLogin::cmdOK_Click()
 		return;
 	}
 
-	forms::SaveSetting(QString::fromLatin1(kSettingsApp), QString::fromLatin1(kSettingsSection),
-	                   QString::fromLatin1(kAddressKey), address);
+	saveAddress(address);
 	openSession(address);
+}
+
+void frmLogin::saveAddress(const QString &address)
+{
+	QString failure;
+	if (forms::SaveSetting(QString::fromLatin1(kSettingsApp), QString::fromLatin1(kSettingsSection),
+	                       QString::fromLatin1(kAddressKey), address, &failure) ||
+	    saveFailuresLogged_.contains(failure))
+		return;
+	// Once for each way it fails: a store that cannot be written stays so.
+	saveFailuresLogged_.insert(failure);
+	forms::LogFailure(this, QStringLiteral("Saving the address %1 failed; the connection stands").arg(address),
+	                  qUtf8Printable(failure));
 }
 
 void frmLogin::openSession(const QString &address)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -56,10 +57,14 @@ protected:
 	void closeEvent(QCloseEvent *event) override;
 
 private:
+	// Remembers the address that connected; a store that cannot be written
+	// is logged, once per cause, and changes nothing else.
+	void saveAddress(const QString &address);
 	void openSession(const QString &address);
 
 	Main &main_;
 	forms::PowerSupply &h_;
+	QSet<QString> saveFailuresLogged_;
 };
 
 } // namespace voltaryx::main

@@ -1,6 +1,11 @@
 // The crate model without sockets: crate files and the channel simulation.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -117,6 +122,120 @@ TEST(CrateFile, ReadFailuresGiveTheSystemsReason)
 			EXPECT_EQ(std::string(e.what()), std::string("cannot read ") + path + ": " + reason);
 		}
 	}
+}
+
+// What the file may say is bounded by what the crate's replies can carry: a
+// text by the field it travels in and without a NUL or the separator that ends
+// it there, a number by what its reply or a client can hold.
+TEST(CrateFile, RefusesWhatTheRepliesCannotCarry)
+{
+	const auto board = [](const std::string &members) {
+		return R"({"boards": [{"slot": 1, "model": "X", )" + members + "}]}";
+	};
+	const auto channel_param = [&](const std::string &members) {
+		return board(R"("channels": [{"parameters": [{"name": "VMon", )" + members + "}]}]");
+	};
+	std::string many_channels;
+	for (int i = 0; i <= 0xFFFF; ++i)
+		many_channels += i == 0 ? "{}" : ",{}";
+	std::string big_group;
+	for (int i = 0; i <= 4096; ++i)
+		big_group += i == 0 ? "1" : ",1";
+	const struct {
+		std::string json;
+		const char *reason;
+	} cases[] = {
+	    {"{\n  \"boards\": [{\"slot\": 1, \"model\": \"X\",\n    \"channels\": [{}, {\"load_ohms\": 1e400}]}]}",
+	     "crate file: boards[0].channels[1].load_ohms: 1e400 is out of range (line 3, column 36)"},
+	    {R"({"boards": [{"slot": 1, "model": "R4311", "values": {"0": {"V0Set": -1e400}}}]})",
+	     "crate file: boards[0].values.0.V0Set: -1e400 is out of range (line 1, column 69)"},
+	    {R"({"mainframe": {"groups": {"1": [2, 1E999]}}})", "mainframe.groups.1[1]: 1E999 is out of range"},
+	    {"1e400", "crate file: top level: 1e400 is out of range (line 1, column 1)"},
+	    {std::string("{\n  \"boards\": []}\n\0{\"slot_count\": 99}", 37),
+	     "crate file: not JSON at line 3, column 1: a NUL byte"},
+	    {board(R"("channels": [{"name": "CH\u00000"}])"), "boards[0].channels[0].name: holds a NUL character"},
+	    {board(R"("channels": [{"parameters": [{"name": "V\u0000n"}]}])"),
+	     "boards[0].channels[0].parameters[0].name: holds a NUL character"},
+	    {channel_param(R"("type": 1, "on": "O\u0000n")"), "parameters[0].on: holds a NUL character"},
+	    {R"({"mainframe": {"symbolic_name": "Lab\u00003"}})", "mainframe.symbolic_name: holds a NUL character"},
+	    {R"({"boards": [{"slot": 1, "model": "R4\u0000311"}]})", "boards[0].model: holds a NUL character"},
+	    {channel_param(R"("exponent": 32767)"), "parameters[0].exponent: 32767 is outside -24 to 24"},
+	    {channel_param(R"("exponent": -25)"), "parameters[0].exponent: -25 is outside -24 to 24"},
+	    {board(R"("description": ")" + std::string(64, 'd') + R"(", "channels": [])"),
+	     "boards[0].description: is too long (at most 63 characters)"},
+	    {board(R"("description": "3 kV: 12 channels")"), "boards[0].description: holds a ':'"},
+	    {R"({"boards": [{"slot": 1, "model": "R4:311"}]})", "boards[0].model: holds a ':'"},
+	    {R"({"boards": [{"slot": 1, "model": ")" + std::string(64, 'M') + R"("}]})",
+	     "boards[0].model: is too long (at most 63 characters)"},
+	    {R"({"mainframe": {"model_name": "Mf,4410"}})", "mainframe.model_name: holds a ','"},
+	    {R"({"mainframe": {"symbolic_name": ")" + std::string(73, 's') + R"("}})",
+	     "mainframe.symbolic_name: makes \"model,symbolic\" longer than 79 characters"},
+	    {R"({"mainframe": {"rs232_params": ")" + std::string(80, '9') + R"("}})",
+	     "mainframe.rs232_params: is too long (at most 79 characters)"},
+	    {board(R"("channels": [{"load_ohms": -1}])"), "boards[0].channels[0].load_ohms: must be 0 or more"},
+	    {board(R"("channels": [)" + many_channels + "]"), "boards[0].channels: holds 65536 channels, more than 65535"},
+	    {R"({"mainframe": {"groups": {"1": [)" + big_group + "]}}}",
+	     "mainframe.groups.1: holds 4097 32-bit words, more than 4096"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.json.substr(0, 200));
+		try {
+			cratesim::parse_crate(c.json);
+			ADD_FAILURE() << "accepted";
+		} catch (const std::runtime_error &e) {
+			EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+		}
+	}
+	// At the bounds the texts and numbers are taken.
+	const cratesim::Crate crate = cratesim::parse_crate(
+	    board(R"("description": ")" + std::string(63, 'd') + R"(", "channels": [{"name": ")" + std::string(255, 'n') +
+	          R"(", "parameters": [{"name": "VMon", "exponent": -24}, {"name": "IMon", "exponent": 24}]}])"));
+	EXPECT_EQ(crate.slots[1]->description.size(), 63u);
+	EXPECT_EQ(crate.slots[1]->channels[0].name.size(), 255u);
+	EXPECT_EQ(crate.slots[1]->channels[0].params.find("IMon")->desc.exponent, 24);
+}
+
+// Only a regular file of a bounded size is read, and a FIFO is not waited on.
+TEST(CrateFile, ReadsOnlyARegularFileOfBoundedSize)
+{
+	char folder[] = "/tmp/crate_test.XXXXXX";
+	ASSERT_NE(mkdtemp(folder), nullptr);
+	const std::string fifo = std::string(folder) + "/fifo.json";
+	const std::string big = std::string(folder) + "/big.json";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	constexpr std::size_t kBound = 4 * 1024 * 1024;
+	{
+		std::ofstream out(big);
+		out << "{}" << std::string(kBound - 1, ' ');
+	}
+	for (const auto &[path, reason] :
+	     {std::pair{std::string("/dev/zero"), "not a regular file"}, std::pair{fifo, "not a regular file"},
+	      std::pair{big, "larger than the 4194304 bytes of a crate file"}}) {
+		try {
+			cratesim::load_crate_file(path);
+			ADD_FAILURE() << path << " accepted";
+		} catch (const std::runtime_error &e) {
+			EXPECT_EQ(std::string(e.what()), "cannot read " + path + ": " + reason);
+		}
+	}
+	// Right at the bound it is read.
+	ASSERT_EQ(truncate(big.c_str(), kBound), 0);
+	EXPECT_EQ(cratesim::load_crate_file(big).slots.size(), 16u);
+	// A number beyond a double is refused with the file, its line and its key.
+	{
+		std::ofstream out(big, std::ios::trunc);
+		out << "{\"mainframe\": {\n\"fans\": [{\"speed_rpm\": 1e400}]}}";
+	}
+	try {
+		cratesim::load_crate_file(big);
+		ADD_FAILURE() << "1e400 accepted";
+	} catch (const std::runtime_error &e) {
+		EXPECT_EQ(std::string(e.what()),
+		          "crate file " + big + ": mainframe.fans[0].speed_rpm: 1e400 is out of range (line 2, column 24)");
+	}
+	std::remove(fifo.c_str());
+	std::remove(big.c_str());
+	rmdir(folder);
 }
 
 // The sample that ships with the emulator stays a valid crate with its values.

@@ -8,6 +8,7 @@
 
 #include <automation/client.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -318,6 +319,56 @@ TEST(Settings, RoundTripThroughThePerUserStore)
 	const QByteArray text = file.readAll();
 	EXPECT_TRUE(text.contains("[Voltaryx]"));
 	EXPECT_TRUE(text.contains("IPAddress=127.0.6.1"));
+}
+
+// Saving into `home` fails, each time, with a reason that names the file
+// and holds `why`, and stores nothing.
+void expectSaveFails(const QTemporaryDir &home, const QString &why)
+{
+	for (int save = 0; save < 2; ++save) {
+		QString failure;
+		EXPECT_FALSE(SaveSetting("Tolm", "Voltaryx", "IPAddress", "127.0.6.3", &failure));
+		EXPECT_TRUE(failure.contains(home.path())) << qPrintable(failure);
+		EXPECT_TRUE(failure.contains(why)) << qPrintable(failure);
+	}
+	EXPECT_NE(GetSetting("Tolm", "Voltaryx", "IPAddress"), "127.0.6.3");
+}
+
+// A store that cannot be written fails the save and says why; a lock that
+// cannot be taken is waited for only a bounded time, so the save returns.
+TEST(Settings, SaveThatCannotBeWrittenSaysWhy)
+{
+	const struct {
+		const char *folder; // made in the store's place
+		const char *why;
+	} cases[] = {
+	    {"Tolm.ini.lock", "the lock %/Tolm.ini.lock of the settings was not free within 1000 ms"},
+	    {"Tolm.ini", "the settings file %/Tolm.ini cannot be written"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.folder);
+		QTemporaryDir home;
+		ASSERT_TRUE(home.isValid());
+		QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
+		ASSERT_TRUE(QDir(home.path()).mkdir(c.folder));
+		expectSaveFails(home, QString::fromLatin1(c.why).replace(u'%', home.path()));
+	}
+}
+
+TEST(Settings, SaveToAReadOnlyFileSaysWhy)
+{
+	QTemporaryDir home;
+	ASSERT_TRUE(home.isValid());
+	QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
+	ASSERT_TRUE(SaveSetting("Tolm", "Voltaryx", "IPAddress", "127.0.6.1"));
+	const QString ini = home.filePath("Tolm.ini");
+	ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+	if (QFile(ini).open(QIODevice::ReadWrite)) {
+		// As root a read-only file is written all the same.
+		EXPECT_TRUE(SaveSetting("Tolm", "Voltaryx", "IPAddress", "127.0.6.2"));
+		GTEST_SKIP() << "this process writes read-only files (root): a folder in the file's place shows the case";
+	}
+	expectSaveFails(home, QStringLiteral("Tolm.ini cannot be written: Permission denied"));
 }
 
 } // namespace

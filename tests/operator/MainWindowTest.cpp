@@ -2,6 +2,7 @@
 // as the operator drives them, against an emulated crate reached through the
 // real control. Set VOLTARYX_SCREENSHOTS to a folder to get pictures of the
 // windows.
+#include "CapturedStderr.h"
 #include "PanelFixture.h"
 #include "damaged_registries.h"
 
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +135,8 @@ private Q_SLOTS:
 	void cancelAfterFailureLeavesMenus();
 	void addressIsRememberedAfterConnect();
 	void unreadableCrateClosesTheSession();
+	void unwritableStoreLeavesTheConnection_data();
+	void unwritableStoreLeavesTheConnection();
 
 	void splashHandsOverOnce_data();
 	void splashHandsOverOnce();
@@ -630,6 +635,59 @@ void MainWindowTest::unreadableCrateClosesTheSession()
 	});
 	QVERIFY(connected());
 	QCOMPARE(messages_.size(), std::size_t{1});
+}
+
+void MainWindowTest::unwritableStoreLeavesTheConnection_data()
+{
+	QTest::addColumn<QString>("folder");
+	QTest::addColumn<QString>("why");
+	QTest::newRow("a folder as the lock") << "Tolm.ini.lock"
+	                                      << "Tolm.ini.lock of the settings was not free";
+	QTest::newRow("a folder as the settings file") << "Tolm.ini"
+	                                               << "Tolm.ini cannot be written";
+}
+
+// The address cannot be stored: the connect goes on as if it had been, and
+// standard error tells it once, not at every connect.
+void MainWindowTest::unwritableStoreLeavesTheConnection()
+{
+	QFETCH(QString, folder);
+	QFETCH(QString, why);
+	const QString ini =
+	    QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kSettingsApp)).fileName();
+	// A folder in the store's place for this test, the settings put aside.
+	const struct InPlace {
+		QString file, folder;
+		InPlace(const QString &ini, const QString &name) : file(ini), folder(QFileInfo(ini).dir().filePath(name))
+		{
+			QFile::rename(file, file + QStringLiteral(".aside"));
+			QDir().mkdir(folder);
+		}
+		~InPlace()
+		{
+			QDir().rmdir(folder);
+			QFile::rename(file + QStringLiteral(".aside"), file);
+		}
+	} in_place(ini, folder);
+	QVERIFY(QFileInfo(in_place.folder).isDir());
+
+	const CapturedStderr log;
+	QVERIFY(log.capturing());
+	for (int connect = 0; connect < 2; ++connect) {
+		connectToCrate();
+		QVERIFY(!main_->bSlot[0]->isHidden());
+		QVERIFY(main_->Timer1.isActive());
+		QCOMPARE(main_->lblSysModel->text(), QStringLiteral("Mf4410"));
+		main_->mDisconnect_Click();
+	}
+	const QStringList lines = log.text().split(u'\n').filter(QRegularExpression(QStringLiteral("^Voltaryx: ")));
+	QCOMPARE(lines.size(), 1);
+	QVERIFY2(lines[0].startsWith(QStringLiteral("Voltaryx: Connect to ...: Saving the address %1 failed; the "
+	                                            "connection stands (")
+	                                 .arg(address_)),
+	         qPrintable(lines[0]));
+	QVERIFY2(lines[0].contains(QFileInfo(ini).absolutePath()), qPrintable(lines[0]));
+	QVERIFY2(lines[0].contains(why), qPrintable(lines[0]));
 }
 
 // ---- Splash and About ----

@@ -176,9 +176,16 @@ for signal in HUP INT; do
 done
 
 # 3. The program ends (as "&Exit" ends it): the demo stops the emulator and ends.
+#    Before, the virtual display it named is there, with its cookie in the
+#    authority file it named.
 start_demo DEMO_ADDRESS=127.0.11.1
 await_start
 runs_against 127.0.11.1 demo
+await_output 10 "demo: Voltaryx runs on the virtual display :"
+read -r display authority < <(sed -n \
+  's/^demo: Voltaryx runs on the virtual display \(:[0-9]*\) (XAUTHORITY=\([^)]*\));.*/\1 \2/p' "$work/out")
+[ -S "/tmp/.X11-unix/X${display#:}" ] || fail "no X server listens on the display $display the demo names"
+xauth -f "$authority" list | grep -q "$display " || fail "the authority file $authority holds no cookie for $display"
 program=$(marked_program)
 [ -n "$program" ] || fail "no Voltaryx to end"
 kill -TERM "$program"

@@ -2,19 +2,37 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace cratesim {
 namespace {
 
 using nlohmann::json;
+
+// A crate file is read whole; a larger one is refused before it is read.
+constexpr std::size_t kMaxCrateFileBytes = 4 * 1024 * 1024;
+// Decimal exponents from yocto to yotta: any reading of a parameter (at most
+// 2^31 times a scale of 65535, at least 1 / 65535) times 10 to its exponent
+// stays a finite single-precision number, as clients show it.
+constexpr int kMaxExponent = 24;
+// The crate's replies count channels and parameters in 16 bits.
+constexpr std::size_t kMaxListLength = 0xFFFF;
+
+std::string refusal(const std::string &path, const std::string &what)
+{
+	return (path.empty() ? std::string("top level") : path) + ": " + what;
+}
 
 // A value of the file and where it sits, as a path of keys and list indices
 // such as boards[2].channels[0].parameters[1].min. Every refusal names it.
@@ -29,10 +47,7 @@ public:
 	Node at(const std::string &key) const { return {value_.at(key), path_.empty() ? key : path_ + '.' + key}; }
 	Node item(std::size_t index) const { return {value_.at(index), path_ + '[' + std::to_string(index) + ']'}; }
 
-	[[noreturn]] void refuse(const std::string &what) const
-	{
-		throw std::runtime_error((path_.empty() ? std::string("top level") : path_) + ": " + what);
-	}
+	[[noreturn]] void refuse(const std::string &what) const { throw std::runtime_error(refusal(path_, what)); }
 
 	// Refuses anything but an object whose keys are all among `known`, so that
 	// a misspelt key is not passed over as an absent one.
@@ -49,11 +64,13 @@ public:
 		}
 	}
 
-	// The members of a list, each with its path.
-	std::vector<Node> items(const char *what) const
+	// The members of a list of at most `most`, each with its path.
+	std::vector<Node> items(const char *what, std::size_t most = kMaxListLength) const
 	{
 		if (!value_.is_array())
 			refuse("must be a list of " + std::string(what));
+		if (value_.size() > most)
+			refuse("holds " + std::to_string(value_.size()) + " " + what + ", more than " + std::to_string(most));
 		std::vector<Node> nodes;
 		for (std::size_t i = 0; i < value_.size(); ++i)
 			nodes.push_back(item(i));
@@ -89,7 +106,10 @@ public:
 		return node ? node->value_.get<double>() : fallback;
 	}
 
-	std::string text(const char *key, std::string fallback, std::size_t max_length = std::string::npos) const
+	// A text of at most `max_length` characters, none of them a NUL (which
+	// ends a text on the wire) or one of `separators` (which end it in a reply).
+	std::string text(const char *key, std::string fallback, std::size_t max_length,
+	                 std::string_view separators = {}) const
 	{
 		const auto node = member(key, &json::is_string, "must be a text");
 		if (!node)
@@ -97,6 +117,11 @@ public:
 		std::string value = node->value_.get<std::string>();
 		if (value.size() > max_length)
 			node->refuse("is too long (at most " + std::to_string(max_length) + " characters)");
+		if (value.find('\0') != std::string::npos)
+			node->refuse("holds a NUL character");
+		for (const char separator : separators)
+			if (value.find(separator) != std::string::npos)
+				node->refuse(std::string("holds a '") + separator + "', which ends it in the crate's replies");
 		return value;
 	}
 
@@ -146,6 +171,10 @@ Param parse_param(const Node &node)
 	d.scale = node.integer<std::uint16_t>("scale", 1);
 	d.unit = static_cast<Unit>(node.integer<std::uint16_t>("unit", 0));
 	d.exponent = node.integer<std::int16_t>("exponent", 0);
+	if (d.exponent < -kMaxExponent || d.exponent > kMaxExponent)
+		node.at("exponent")
+		    .refuse(std::to_string(d.exponent) + " is outside " + std::to_string(-kMaxExponent) + " to " +
+		            std::to_string(kMaxExponent));
 	d.on_text = node.text("on", "", kMaxStateTextLength);
 	d.off_text = node.text("off", "", kMaxStateTextLength);
 	if (node.has("value")) {
@@ -224,7 +253,7 @@ Board parse_board(const Node &node)
 		node.expect_object({"slot", "model", "description", "serial", "firmware", "parameters", "channels"});
 	else
 		node.expect_object({"slot", "model", "description", "serial", "firmware", "values"});
-	const std::string model = node.text("model", "");
+	const std::string model = node.text("model", "", kMaxBoardTextLength, ":");
 	if (model.empty())
 		node.refuse("a board needs a model");
 	Board board;
@@ -242,10 +271,12 @@ Board parse_board(const Node &node)
 			channel.name = entry.text("name", "", kMaxChannelNameLength);
 			channel.params = parse_params(entry);
 			channel.load_ohms = entry.number("load_ohms", channel.load_ohms);
+			if (channel.load_ohms < 0)
+				entry.at("load_ohms").refuse("must be 0 or more");
 			board.channels.push_back(std::move(channel));
 		}
 	}
-	board.description = node.text("description", board.description);
+	board.description = node.text("description", board.description, kMaxBoardTextLength, ":");
 	board.firmware = node.integer<std::uint16_t>("firmware", board.firmware);
 	return board;
 }
@@ -277,7 +308,7 @@ void parse_groups(const Node &groups, Mainframe &m)
 		if (used != number.size() || group < 0 || group > 0xFFFF)
 			members.refuse("group " + number + " is not 0 to 65535");
 		auto &list = m.groups[static_cast<std::uint16_t>(group)];
-		for (const Node &member : members.items("32-bit words"))
+		for (const Node &member : members.items("32-bit words", kMaxGroupMembers))
 			list.push_back(member.integer<std::uint32_t>());
 	}
 }
@@ -288,9 +319,13 @@ void parse_mainframe(const Node &node, Mainframe &m)
 	                    "front_panel_out", "reset_flag_config", "reset_flag", "hv_power_supply_state",
 	                    "clock_frequency", "hv_clock_config", "ip_address", "ip_netmask", "ip_gateway", "rs232_params",
 	                    "kbus_crate_number", "fans", "groups"});
-	m.model_name = node.text("model_name", m.model_name);
-	m.symbolic_name = node.text("symbolic_name", m.symbolic_name);
-	m.software_release = node.text("software_release", m.software_release);
+	// GETSYSNAME answers "model,symbolic".
+	m.model_name = node.text("model_name", m.model_name, kMaxSystemNameText, ",");
+	m.symbolic_name = node.text("symbolic_name", m.symbolic_name, kMaxSystemNameText, ",");
+	if (m.model_name.size() + 1 + m.symbolic_name.size() > kMaxSystemNameText)
+		node.at(node.has("symbolic_name") ? "symbolic_name" : "model_name")
+		    .refuse("makes \"model,symbolic\" longer than " + std::to_string(kMaxSystemNameText) + " characters");
+	m.software_release = node.text("software_release", m.software_release, kMaxPropertyText);
 	m.general_signal_config = node.integer<std::uint8_t>("general_signal_config", m.general_signal_config);
 	m.front_panel_in = node.integer<std::uint16_t>("front_panel_in", m.front_panel_in);
 	m.front_panel_out = node.integer<std::uint16_t>("front_panel_out", m.front_panel_out);
@@ -299,10 +334,10 @@ void parse_mainframe(const Node &node, Mainframe &m)
 	signed_bytes(node, "hv_power_supply_state", m.hv_power_supply_state);
 	m.clock_frequency = node.integer<std::int8_t>("clock_frequency", m.clock_frequency);
 	signed_bytes(node, "hv_clock_config", m.hv_clock_config);
-	m.ip_address = node.text("ip_address", m.ip_address);
-	m.ip_netmask = node.text("ip_netmask", m.ip_netmask);
-	m.ip_gateway = node.text("ip_gateway", m.ip_gateway);
-	m.rs232_params = node.text("rs232_params", m.rs232_params);
+	m.ip_address = node.text("ip_address", m.ip_address, kMaxPropertyText);
+	m.ip_netmask = node.text("ip_netmask", m.ip_netmask, kMaxPropertyText);
+	m.ip_gateway = node.text("ip_gateway", m.ip_gateway, kMaxPropertyText);
+	m.rs232_params = node.text("rs232_params", m.rs232_params, kMaxPropertyText);
 	m.kbus_crate_number = node.integer<std::uint16_t>("kbus_crate_number", m.kbus_crate_number);
 	if (node.has("fans")) {
 		m.fans.clear();
@@ -315,8 +350,95 @@ void parse_mainframe(const Node &node, Mainframe &m)
 		parse_groups(node.at("groups"), m);
 }
 
+// "line 3, column 14" of byte `offset` of `text`.
+std::string place(const std::string &text, std::size_t offset)
+{
+	const std::string_view before(text.data(), std::min(text.size(), offset));
+	const std::size_t newline = before.rfind('\n');
+	const std::size_t line_start = newline == std::string_view::npos ? 0 : newline + 1;
+	return "line " + std::to_string(1 + std::count(before.begin(), before.end(), '\n')) + ", column " +
+	       std::to_string(before.size() - line_start + 1);
+}
+
+// Follows a parse that the parser gave up, to find the path of the key
+// whose value it refused and the byte where it stopped.
+class FailureLocator final : public json::json_sax_t
+{
+public:
+	bool null() override { return element(); }
+	bool boolean(bool) override { return element(); }
+	bool number_integer(json::number_integer_t) override { return element(); }
+	bool number_unsigned(json::number_unsigned_t) override { return element(); }
+	bool number_float(json::number_float_t, const json::string_t &) override { return element(); }
+	bool string(json::string_t &) override { return element(); }
+	bool binary(json::binary_t &) override { return element(); }
+	bool start_object(std::size_t) override { return open(false); }
+	bool key(json::string_t &key) override
+	{
+		open_.back().key = key;
+		return true;
+	}
+	bool end_object() override { return close(); }
+	bool start_array(std::size_t) override { return open(true); }
+	bool end_array() override { return close(); }
+	bool parse_error(std::size_t position, const std::string &token, const json::exception &) override
+	{
+		end_ = position;
+		token_ = token;
+		return false;
+	}
+
+	// The path of the refused value, as Node writes paths.
+	std::string path() const
+	{
+		std::string path;
+		for (const Open &container : open_) {
+			if (container.list)
+				path += '[' + std::to_string(container.done) + ']';
+			else
+				path += (path.empty() ? "" : ".") + container.key;
+		}
+		return path;
+	}
+	// Where the refused token starts, in bytes.
+	std::size_t start() const { return end_ - std::min(end_, token_.size()); }
+	const std::string &token() const { return token_; }
+
+private:
+	struct Open {
+		bool list = false;
+		std::string key;      // of an object: the key being read
+		std::size_t done = 0; // of a list: the members read
+	};
+
+	bool open(bool list)
+	{
+		open_.push_back({list, {}, 0});
+		return true;
+	}
+	bool close()
+	{
+		open_.pop_back();
+		return element();
+	}
+	bool element()
+	{
+		if (!open_.empty() && open_.back().list)
+			++open_.back().done;
+		return true;
+	}
+
+	std::vector<Open> open_;
+	std::size_t end_ = 0;
+	std::string token_;
+};
+
 Crate parse(const std::string &json_text)
 {
+	// The parser takes a NUL byte for the end of the text: all behind it
+	// would be passed over.
+	if (const std::size_t nul = json_text.find('\0'); nul != std::string::npos)
+		throw std::runtime_error("not JSON at " + place(json_text, nul) + ": a NUL byte");
 	json root;
 	try {
 		root = json::parse(json_text);
@@ -327,6 +449,13 @@ Crate parse(const std::string &json_text)
 		const auto words = what.find("parse error ");
 		throw std::runtime_error("not JSON" +
 		                         (words == std::string::npos ? ": " + what : " " + what.substr(words + 12)));
+	} catch (const json::exception &) {
+		// Valid JSON that the parser cannot hold, such as 1e400: said with
+		// the key's path and where it stands.
+		FailureLocator locator;
+		json::sax_parse(json_text, &locator);
+		throw std::runtime_error(
+		    refusal(locator.path(), locator.token() + " is out of range (" + place(json_text, locator.start()) + ")"));
 	}
 	const Node top(root, "");
 	top.expect_object({"mainframe", "slot_count", "boards"});
@@ -373,16 +502,42 @@ Crate parse_crate(const std::string &json_text)
 
 Crate load_crate_file(const std::string &path)
 {
-	const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-	if (!file)
-		throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+	const auto cannot_read = [&path](const std::string &why) {
+		throw std::runtime_error("cannot read " + path + ": " + why);
+	};
+	// Not blocking, so that a FIFO is refused rather than waited on.
+	const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0)
+		cannot_read(std::strerror(errno));
+	const struct Closer {
+		int fd;
+		~Closer() { ::close(fd); }
+	} closer{fd};
+	struct stat info {};
+	if (::fstat(fd, &info) != 0)
+		cannot_read(std::strerror(errno));
+	if (S_ISDIR(info.st_mode))
+		cannot_read(std::strerror(EISDIR));
+	if (!S_ISREG(info.st_mode))
+		cannot_read("not a regular file");
+	const std::string too_large = "larger than the " + std::to_string(kMaxCrateFileBytes) + " bytes of a crate file";
+	if (static_cast<std::uintmax_t>(info.st_size) > kMaxCrateFileBytes)
+		cannot_read(too_large);
 	std::string content;
-	char buffer[4096];
-	std::size_t got = 0;
-	while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-		content.append(buffer, got);
-	if (std::ferror(file.get()))
-		throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+	content.reserve(static_cast<std::size_t>(info.st_size));
+	char buffer[64 * 1024];
+	for (;;) {
+		const ssize_t got = ::read(fd, buffer, sizeof buffer);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0)
+			cannot_read(std::strerror(errno));
+		if (got == 0)
+			break;
+		content.append(buffer, static_cast<std::size_t>(got));
+		if (content.size() > kMaxCrateFileBytes) // it grew since
+			cannot_read(too_large);
+	}
 	return parse_with_context(content, "crate file " + path);
 }
 

@@ -12,10 +12,6 @@ namespace cratesim {
 namespace {
 
 constexpr std::size_t kMaxCommandLength = 32;
-// GETSYSNAME's "model,symbolic" text must fit the client's 80-byte buffer.
-constexpr std::size_t kMaxSystemNameText = 79;
-constexpr std::size_t kMaxPropertyText = 79;
-constexpr std::size_t kMaxGroupMembers = 4096;
 
 // The outcome of one command: a status, its message and the reply data.
 struct Outcome {

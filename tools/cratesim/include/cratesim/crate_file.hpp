@@ -21,8 +21,15 @@
 // of range, a "min" above its "max" and a parameter's "value" outside its
 // range (min to max; 0 or 1 for a switch, type 1; any 32-bit word for a
 // status, types 2 and 3) are refused, with the path of the key in the reason:
-// "crate file: boards[1].channels[0].parameters[2].min: ...". Text that is
-// not JSON is refused with the line and column where the parser stopped:
+// "crate file: boards[1].channels[0].parameters[2].min: ...". So is what the
+// crate's replies cannot carry: a text with a NUL, or longer than the field
+// it travels in (a parameter name 9 characters, a state text 8, a channel
+// name 255, a model code and a description 63 and without ':', the system
+// properties 79, "model_name,symbolic_name" too, with no ',' in either); an
+// "exponent" outside -24 to 24; a list of more than 65535 (a group of more
+// than 4096 members); a negative "load_ohms"; a number beyond a double, such
+// as 1e400, with its line and column as well. Text that is not JSON is
+// refused with the line and column where the parser stopped:
 // "crate file: not JSON at line 2, column 20: syntax error ...".
 // The sample tools/cratesim/crates/example.json holds one board of each family.
 #ifndef CRATESIM_CRATE_FILE_HPP
@@ -38,7 +45,9 @@ namespace cratesim {
 // text that is not such a description.
 Crate parse_crate(const std::string &json_text);
 
-// Reads and parses the file at `path`; throws std::runtime_error on failure.
+// Reads and parses the file at `path`, a regular file of at most 4 MiB (a
+// larger one, a FIFO or a device is refused unread); throws
+// std::runtime_error on failure.
 Crate load_crate_file(const std::string &path);
 
 } // namespace cratesim

@@ -31,6 +31,15 @@ constexpr std::size_t kMaxParamNameLength = 9;
 constexpr std::size_t kMaxStateTextLength = 8;
 // Longest channel name the crate stores.
 constexpr std::size_t kMaxChannelNameLength = 255;
+// A board's model code and description each end at a ':' in the TSTBDPRES
+// and GETCRATEMAP replies; a client keeps 63 characters of each.
+constexpr std::size_t kMaxBoardTextLength = 63;
+// GETSYSNAME's "model,symbolic" text must fit a client's 80-byte buffer.
+constexpr std::size_t kMaxSystemNameText = 79;
+// Longest value of the other text system properties.
+constexpr std::size_t kMaxPropertyText = 79;
+// Most members a channel group holds.
+constexpr std::size_t kMaxGroupMembers = 4096;
 
 enum class ParamType : std::uint16_t {
 	numeric = 0,        // a scaled number
