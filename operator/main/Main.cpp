@@ -6,6 +6,7 @@
 #include "main/frmAbout.h"
 #include "main/frmLogin.h"
 #include "plots/Lib.h"
+#include "plots/TaggedWindow.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -335,20 +336,13 @@ void Main::bSlot_Click(int Index)
 {
 	callControl(QStringLiteral("Reading the crate map for the panel of slot %1").arg(Index), [this, Index] {
 		const forms::CrateMap map = h.GetCrateMap({.ModelArray = true});
-		const QString tag = PanelTag(Index);
-		for (forms::Form *form : forms::Form::loadedForms()) {
-			if (form->tag() == tag) {
-				form->Show();
-				return;
-			}
-		}
-		const QString code = Index < map.ModelArray.size() ? map.ModelArray[Index] : QString();
-		forms::Form *panel = classes_.create(classes_.panelClassOf(code), h);
-		if (panel == nullptr)
-			return;
-		panel->setCaption(code + QStringLiteral(" - Channels monitor - Slot ") + QString::number(Index));
-		panel->setTag(tag);
-		panel->Show();
+		plots::ShowTaggedWindow(PanelTag(Index), [&]() -> forms::Form * {
+			const QString code = Index < map.ModelArray.size() ? map.ModelArray[Index] : QString();
+			forms::Form *panel = classes_.create(classes_.panelClassOf(code), h);
+			if (panel != nullptr)
+				panel->setCaption(code + QStringLiteral(" - Channels monitor - Slot ") + QString::number(Index));
+			return panel;
+		});
 	});
 }
 
