@@ -1,7 +1,6 @@
 #include "panels/BoardPanel.h"
 
 #include "forms/Failure.h"
-#include "forms/MsgBox.h"
 #include "forms/Twips.h"
 #include "panels/FieldBehaviour.h"
 #include "panels/FieldRules.h"
@@ -12,7 +11,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QMouseEvent>
-#include <QPointer>
 
 namespace voltaryx::panels {
 namespace {
@@ -287,14 +285,14 @@ void BoardPanel::closeEvent(QCloseEvent *event)
 
 void BoardPanel::ChMon_Timer()
 {
-	// The slot comes from the tag, whether or not the window was ever shown or activated.
-	activateOnce();
-	try {
+	guard_.tick([this] {
+		// The slot comes from the tag, whether or not the window was ever shown or activated.
+		activateOnce();
 		const forms::CrateMap map = h.GetCrateMap({.NrOfChArray = true, .ModelArray = true});
 		if (PanelSlot < 0 || PanelSlot >= map.ModelArray.size())
 			throw std::out_of_range("the slot lies outside the crate map");
 		if (map.ModelArray[PanelSlot].isEmpty()) {
-			boardRemoved();
+			guard_.endWindow();
 			return;
 		}
 		const int channels = map.NrOfChArray.at(static_cast<std::size_t>(PanelSlot));
@@ -304,10 +302,7 @@ void BoardPanel::ChMon_Timer()
 			refreshField(column, element, static_cast<std::int16_t>(ch));
 		});
 		ForceRefresh = false;
-	} catch (const std::exception &failure) {
-		forms::LogFailure(this, QStringLiteral("Refreshing the board failed."), failure);
-		boardRemoved();
-	}
+	});
 }
 
 void BoardPanel::refreshBoardField(const BoardFieldSpec &field, QWidget *control)
@@ -326,13 +321,6 @@ void BoardPanel::refreshField(const ChannelColumn &column, int element, std::int
 	for (const FieldRead &read : field.reads(column.parameter(), ch))
 		readings.push_back(runRead(h, PanelSlot, read));
 	field.show(control, column, readings);
-}
-
-void BoardPanel::boardRemoved()
-{
-	ChMon.stop();
-	forms::MsgBox(this, QStringLiteral("Board removed."), QStringLiteral("Attention"), forms::MsgIcon::Critical);
-	close();
 }
 
 // ---- the page switch ----
@@ -371,13 +359,9 @@ void BoardPanel::write(const QString &what, const Write &call)
 	try {
 		call(h, PanelSlot);
 	} catch (const std::exception &failure) {
-		const bool running = ChMon.isActive();
-		ChMon.stop();
-		const QPointer<BoardPanel> self(this);
+		const plots::TickGuard::Message open(guard_);
 		forms::ReportFailure(this, what, QStringLiteral("The panel shows what the crate reports at its next refresh."),
 		                     failure, QStringLiteral("Attention"), forms::MsgIcon::Exclamation);
-		if (self && running)
-			ChMon.start();
 	}
 }
 

@@ -7,6 +7,7 @@
 #include "panels/FieldBehaviour.h"
 #include "panels/PanelSpec.h"
 #include "panels/RefreshPlan.h"
+#include "plots/TickGuard.h"
 
 #include <QFont>
 #include <QLabel>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <vector>
 
@@ -62,7 +62,7 @@ private:
  * its tag names, whatever the window system does. A refresh
  * that finds the slot empty, or fails, stops ChMon, shows "Board removed."
  * and closes the window. A write that the control refuses is reported while
- * ChMon is paused; the panel stays open.
+ * ChMon is paused (plots::TickGuard); the panel stays open.
  *
  * A panel class passes its table, which must outlive the window (a static
  * table, as frmR4810::table()), and names its controls as public members
@@ -160,7 +160,6 @@ private:
 
 	void refreshBoardField(const BoardFieldSpec &field, QWidget *control);
 	void refreshField(const ChannelColumn &column, int element, std::int16_t channel);
-	void boardRemoved();
 
 	// The write path of the fields' edits: a refusal is reported while ChMon is paused.
 	forms::Form &window() override;
@@ -179,6 +178,8 @@ private:
 	std::vector<QWidget *> board_fields_; // as spec_.boardFields
 	std::map<QString, HeadingLabel *> headings_;
 	std::vector<NamedControl> named_;
+	plots::TickGuard guard_{*this, ChMon, QStringLiteral("Board removed."),
+	                        QStringLiteral("Refreshing the board failed.")};
 };
 
 } // namespace voltaryx::panels

@@ -117,7 +117,6 @@ void frmR4311Graph::addPlot(int sub_channel)
 
 void frmR4311Graph::chkCh_Click(int Index)
 {
-	const GraphSampling::Handler running(sampling_);
 	QCheckBox *box = chkCh.at(static_cast<std::size_t>(Index));
 	const bool shown = box->isChecked();
 	try {
@@ -133,6 +132,7 @@ void frmR4311Graph::chkCh_Click(int Index)
 		// The box goes back to what the chart shows.
 		const QSignalBlocker quiet(box);
 		box->setChecked(!shown);
+		const TickGuard::Message open(guard_);
 		forms::ReportFailure(this,
 		                     (shown ? QStringLiteral("The plot of %1 could not be shown.")
 		                            : QStringLiteral("The plot of %1 could not be hidden."))
@@ -152,7 +152,7 @@ void frmR4311Graph::Timer1_Timer()
 	const int count = Grafico->plotCount();
 	if (count == 0)
 		return;
-	sampling_.tick([this, count] {
+	guard_.tick([this, count] {
 		// Board, macro channel and parameter come from the tag, activated or not.
 		activateOnce();
 		std::vector<double> values(static_cast<std::size_t>(count));
