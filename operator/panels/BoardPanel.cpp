@@ -4,6 +4,7 @@
 #include "forms/Twips.h"
 #include "panels/FieldBehaviour.h"
 #include "panels/FieldRules.h"
+#include "panels/RefreshPlan.h"
 #include "widgets/OleColor.h"
 #include "widgets/SlideGauge.h"
 
@@ -125,11 +126,12 @@ QWidget *BoardPanel::makeElement(std::size_t at, int element)
 	const FrameSpec *place = frameSpec(run->frame);
 	const int first_row_top = place ? place->firstRowTop : spec_.firstRowTop;
 	const int channel = element + run->elementOffset;
-	QWidget *control = column.behaviour().make(*run, element, frameOf(run->frame));
+	const FieldBehaviour &behaviour = behaviourOf(column.field());
+	QWidget *control = behaviour.make(*run, element, frameOf(run->frame));
 	control->setObjectName(column.control());
 	control->setGeometry(forms::twipsRect(run->left, first_row_top + kRowPitch * (channel - run->firstChannel),
 	                                      run->width, run->height));
-	column.behaviour().connectEdits(control, element, column, *this);
+	behaviour.connectEdits(control, element, column, *this);
 	return control;
 }
 
@@ -314,7 +316,7 @@ void BoardPanel::refreshBoardField(const BoardFieldSpec &field, QWidget *control
 void BoardPanel::refreshField(const ChannelColumn &column, int element, std::int16_t ch)
 {
 	QWidget *control = column.elements[static_cast<std::size_t>(element)];
-	const FieldBehaviour &field = column.behaviour();
+	const FieldBehaviour &field = behaviourOf(column.field());
 	if (field.guarded() && !ForceRefresh && isActiveControl(control))
 		return;
 	std::vector<Reading> readings;

@@ -5,8 +5,8 @@
 #include "forms/PowerSupply.h"
 #include "panels/ControlArray.h"
 #include "panels/FieldBehaviour.h"
+#include "panels/FieldReads.h"
 #include "panels/PanelSpec.h"
-#include "panels/RefreshPlan.h"
 #include "plots/TickGuard.h"
 
 #include <QFont>

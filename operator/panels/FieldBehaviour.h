@@ -3,8 +3,8 @@
 
 #include "forms/Form.h"
 #include "forms/PowerSupply.h"
+#include "panels/FieldReads.h"
 #include "panels/PanelSpec.h"
-#include "panels/RefreshPlan.h"
 
 #include <QString>
 #include <QWidget>
@@ -60,6 +60,9 @@ protected:
 
 /* The one definition of each field class. */
 const FieldBehaviour &behaviourOf(FieldClass field);
+
+/* Whether the refresh leaves a field of this class alone while it is the active control. */
+bool isGuarded(FieldClass field);
 
 /*
  * The behaviour of a kind of board field, written once as a field class's is:

@@ -13,11 +13,6 @@ QString text(const char *utf8)
 	return utf8 ? QString::fromUtf8(utf8) : QString();
 }
 
-bool covers(const ElementArray &array, const ColumnSpec &run, int channel)
-{
-	return channel >= run.firstChannel && channel <= array.lastChannel(run);
-}
-
 // The order of the panel's arrays by control name: its own, or the family's
 // restricted to the arrays it has.
 std::vector<QString> orderOf(const PanelSpec &spec)
@@ -39,53 +34,6 @@ std::vector<QString> orderOf(const PanelSpec &spec)
 
 } // namespace
 
-ElementArray::ElementArray(const ColumnSpec &first, int rows)
-    : control_(text(first.control)), parameter_(text(first.parameter)), unit_(text(first.unit)), field_(first.field),
-      behaviour_(&behaviourOf(first.field)), rows_(rows), runs_{&first}
-{}
-
-void ElementArray::addRun(const ColumnSpec &run)
-{
-	runs_.push_back(&run);
-}
-
-int ElementArray::lastChannel(const ColumnSpec &run) const
-{
-	return run.lastChannel == kLastRow ? rows_ - 1 : run.lastChannel;
-}
-
-std::optional<int> ElementArray::elementOf(int channel) const
-{
-	for (const ColumnSpec *run : runs_) {
-		if (covers(*this, *run, channel))
-			return channel - run->elementOffset;
-	}
-	return std::nullopt;
-}
-
-const ColumnSpec *ElementArray::runOf(int element) const
-{
-	for (const ColumnSpec *run : runs_) {
-		if (covers(*this, *run, element + run->elementOffset))
-			return run;
-	}
-	return nullptr;
-}
-
-int ElementArray::channelOf(int element) const
-{
-	const ColumnSpec *run = runOf(element);
-	return run ? element + run->elementOffset : -1;
-}
-
-int ElementArray::count() const
-{
-	int count = 0;
-	for (const ColumnSpec *run : runs_)
-		count = std::max(count, lastChannel(*run) - run->elementOffset + 1);
-	return count;
-}
-
 std::vector<ElementArray> refreshOrder(const PanelSpec &spec)
 {
 	std::vector<ElementArray> arrays;
@@ -105,30 +53,6 @@ std::vector<ElementArray> refreshOrder(const PanelSpec &spec)
 MissingRow::MissingRow(int channel)
     : std::out_of_range("the panel has no row for channel " + std::to_string(channel)), channel_(channel)
 {}
-
-Reading runRead(const forms::PowerSupply &h, std::int16_t slot, const FieldRead &read)
-{
-	const PlannedCall &call = read.call;
-	const auto as = [&read](auto &&get) -> Reading {
-		switch (read.as) {
-		case ReadAs::Text: return get(QString());
-		case ReadAs::Short: return get(std::int16_t{});
-		case ReadAs::Long: return get(std::int32_t{});
-		case ReadAs::Single: break;
-		}
-		return get(float{});
-	};
-	switch (call.member) {
-	case PlannedCall::Member::ChannelName: return h.ChannelName(slot, call.channel.value_or(0));
-	case PlannedCall::Member::ParameterProperty:
-		return as(
-		    [&]<typename T>(T) { return h.ParameterProperty<T>(slot, call.parameter, call.property, call.channel); });
-	case PlannedCall::Member::ParameterValue:
-		return as([&]<typename T>(T) { return h.ParameterValue<T>(slot, call.parameter, call.channel); });
-	case PlannedCall::Member::GetCrateMap: break;
-	}
-	throw std::invalid_argument("the crate map is no reading of a field");
-}
 
 std::vector<PlannedCall> fieldCalls(FieldClass field, const QString &parameter, std::int16_t channel)
 {

@@ -2,6 +2,7 @@
 
 #include "forms/Failure.h"
 #include "forms/Twips.h"
+#include "plots/ControlReads.h"
 #include "plots/GraphAxes.h"
 #include "plots/Lib.h"
 #include "plots/frmPlotAdd.h"
@@ -261,12 +262,8 @@ void frmGraph::Timer1_Timer()
 	guard_.tick([this] {
 		std::vector<double> values(static_cast<std::size_t>(PlotCount_));
 		std::size_t k = 0;
-		for (const auto &p : PlotList_) {
-			const auto exponent =
-			    h_.ParameterProperty<std::int16_t>(p->Board(), p->ParName(), QStringLiteral("Exp"), p->Channel());
-			values[k] = Lib::InBaseUnits(h_.ParameterValue<float>(p->Board(), p->ParName(), p->Channel()), exponent);
-			++k;
-		}
+		for (const auto &p : PlotList_)
+			values[k++] = readInBaseUnits(h_, p->Board(), p->ParName(), p->Channel());
 		Grafico->chart(values);
 	});
 }

@@ -2,6 +2,7 @@
 
 #include "forms/Failure.h"
 #include "forms/Twips.h"
+#include "plots/ControlReads.h"
 #include "plots/Lib.h"
 #include "widgets/OleColor.h"
 #include "widgets/WrappingCheckBox.h"
@@ -26,7 +27,6 @@ constexpr int kChartHeightMargin = 500;
 constexpr int kChartWidthMargin = 300;
 
 const QString kUnit = QStringLiteral("Unit");
-const QString kExp = QStringLiteral("Exp");
 
 } // namespace
 
@@ -158,9 +158,7 @@ void frmR4311Graph::Timer1_Timer()
 		std::vector<double> values(static_cast<std::size_t>(count));
 		for (int i = 0; i < count; ++i) {
 			const std::int16_t channel = plotBoardChannel(Grafico->plot(i + 1)->name(), TagChannel_);
-			const auto exponent = h_.ParameterProperty<std::int16_t>(TagBoard_, TagParName_, kExp, channel);
-			values[static_cast<std::size_t>(i)] =
-			    Lib::InBaseUnits(h_.ParameterValue<float>(TagBoard_, TagParName_, channel), exponent);
+			values[static_cast<std::size_t>(i)] = readInBaseUnits(h_, TagBoard_, TagParName_, channel);
 		}
 		Grafico->chart(values);
 	});
