@@ -13,6 +13,9 @@
 #include <QGroupBox>
 #include <QMouseEvent>
 
+#include <optional>
+#include <stdexcept>
+
 namespace voltaryx::panels {
 namespace {
 
@@ -285,44 +288,54 @@ void BoardPanel::closeEvent(QCloseEvent *event)
 
 // ---- the refresh ----
 
+// Each read of the walk made and shown; a guarded field is skipped while it
+// is the active control, except in the first refresh.
+struct BoardPanel::Refresh {
+	BoardPanel &panel;
+	bool slotEmpty = false;
+
+	std::optional<int> crateMap()
+	{
+		const forms::CrateMap map = panel.h.GetCrateMap({.NrOfChArray = true, .ModelArray = true});
+		if (panel.PanelSlot < 0 || panel.PanelSlot >= map.ModelArray.size())
+			throw std::out_of_range("the slot lies outside the crate map");
+		if (map.ModelArray[panel.PanelSlot].isEmpty()) {
+			slotEmpty = true;
+			return std::nullopt;
+		}
+		return map.NrOfChArray.at(static_cast<std::size_t>(panel.PanelSlot));
+	}
+	void boardField(std::size_t index, const FieldRead &read)
+	{
+		behaviourOf(panel.spec_.boardFields[index].kind)
+		    .show(panel.board_fields_[index], runRead(panel.h, panel.PanelSlot, read));
+	}
+	void channelField(int, const ChannelColumn &column, int element, const std::vector<FieldRead> &reads)
+	{
+		QWidget *control = column.elements[static_cast<std::size_t>(element)];
+		const FieldBehaviour &field = behaviourOf(column.field());
+		if (field.guarded() && !panel.ForceRefresh && panel.isActiveControl(control))
+			return;
+		std::vector<Reading> readings;
+		for (const FieldRead &read : reads)
+			readings.push_back(runRead(panel.h, panel.PanelSlot, read));
+		field.show(control, column, readings);
+	}
+};
+
 void BoardPanel::ChMon_Timer()
 {
 	guard_.tick([this] {
 		// The slot comes from the tag, whether or not the window was ever shown or activated.
 		activateOnce();
-		const forms::CrateMap map = h.GetCrateMap({.NrOfChArray = true, .ModelArray = true});
-		if (PanelSlot < 0 || PanelSlot >= map.ModelArray.size())
-			throw std::out_of_range("the slot lies outside the crate map");
-		if (map.ModelArray[PanelSlot].isEmpty()) {
+		Refresh refresh{*this};
+		walkRefresh(spec_, columns_, refresh);
+		if (refresh.slotEmpty) {
 			guard_.endWindow();
 			return;
 		}
-		const int channels = map.NrOfChArray.at(static_cast<std::size_t>(PanelSlot));
-		for (std::size_t i = 0; i < board_fields_.size(); ++i)
-			refreshBoardField(spec_.boardFields[i], board_fields_[i]);
-		forEachChannelField(columns_, spec_.rows, channels, [this](int ch, const ChannelColumn &column, int element) {
-			refreshField(column, element, static_cast<std::int16_t>(ch));
-		});
 		ForceRefresh = false;
 	});
-}
-
-void BoardPanel::refreshBoardField(const BoardFieldSpec &field, QWidget *control)
-{
-	const BoardFieldBehaviour &behaviour = behaviourOf(field.kind);
-	behaviour.show(control, runRead(h, PanelSlot, behaviour.read(text(field.parameter))));
-}
-
-void BoardPanel::refreshField(const ChannelColumn &column, int element, std::int16_t ch)
-{
-	QWidget *control = column.elements[static_cast<std::size_t>(element)];
-	const FieldBehaviour &field = behaviourOf(column.field());
-	if (field.guarded() && !ForceRefresh && isActiveControl(control))
-		return;
-	std::vector<Reading> readings;
-	for (const FieldRead &read : field.reads(column.parameter(), ch))
-		readings.push_back(runRead(h, PanelSlot, read));
-	field.show(control, column, readings);
 }
 
 // ---- the page switch ----

@@ -59,7 +59,7 @@ private:
  * activation reads PanelSlot from the tag and the axis of Temp. The first
  * show counts as one (forms::Form), and a tick or a write that comes before
  * any runs one first, so the panel never reads or writes another slot than
- * its tag names, whatever the window system does. A refresh
+ * its tag names, whatever the window system does. A refresh (walkRefresh)
  * that finds the slot empty, or fails, stops ChMon, shows "Board removed."
  * and closes the window. A write that the control refuses is reported while
  * ChMon is paused (plots::TickGuard); the panel stays open.
@@ -158,8 +158,8 @@ private:
 	std::vector<QWidget *> elementsOf(const char *control) const;
 	QWidget *boardFieldOf(const char *control) const;
 
-	void refreshBoardField(const BoardFieldSpec &field, QWidget *control);
-	void refreshField(const ChannelColumn &column, int element, std::int16_t channel);
+	// The walk of one refresh against the control (walkRefresh).
+	struct Refresh;
 
 	// The write path of the fields' edits: a refusal is reported while ChMon is paused.
 	forms::Form &window() override;

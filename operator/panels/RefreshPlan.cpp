@@ -54,26 +54,28 @@ MissingRow::MissingRow(int channel)
     : std::out_of_range("the panel has no row for channel " + std::to_string(channel)), channel_(channel)
 {}
 
-std::vector<PlannedCall> fieldCalls(FieldClass field, const QString &parameter, std::int16_t channel)
-{
-	std::vector<PlannedCall> calls;
-	for (FieldRead &read : behaviourOf(field).reads(parameter, channel))
-		calls.push_back(std::move(read.call));
-	return calls;
-}
-
 RefreshPlan planRefresh(const PanelSpec &spec, int channels)
 {
-	using Member = PlannedCall::Member;
+	// The walk of the refresh with every field read and nothing shown.
+	struct Record {
+		RefreshPlan &plan;
+		int channels;
+		std::optional<int> crateMap()
+		{
+			plan.calls.push_back({PlannedCall::Member::GetCrateMap, {}, {}, {}});
+			return channels;
+		}
+		void boardField(std::size_t, const FieldRead &read) { plan.calls.push_back(read.call); }
+		void channelField(int, const ElementArray &, int, const std::vector<FieldRead> &reads)
+		{
+			for (const FieldRead &read : reads)
+				plan.calls.push_back(read.call);
+		}
+	};
 	RefreshPlan plan;
-	plan.calls.push_back({Member::GetCrateMap, {}, {}, {}});
-	for (const BoardFieldSpec &board : spec.boardFields)
-		plan.calls.push_back(behaviourOf(board.kind).read(text(board.parameter)).call);
+	Record record{plan, channels};
 	try {
-		forEachChannelField(refreshOrder(spec), spec.rows, channels, [&](int ch, const ElementArray &array, int) {
-			for (PlannedCall &call : fieldCalls(array.field(), array.parameter(), static_cast<std::int16_t>(ch)))
-				plan.calls.push_back(std::move(call));
-		});
+		walkRefresh(spec, refreshOrder(spec), record);
 	} catch (const MissingRow &) {
 		plan.missingRow = true;
 	}

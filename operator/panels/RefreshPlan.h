@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -30,26 +31,44 @@ private:
 };
 
 /*
- * Calls field(channel, array, element) for each channel from 0 to
- * channels - 1 and each array of `arrays` (ElementArrays, in refresh order)
- * that has an element for the channel. Throws MissingRow on reaching a
- * channel at or above `rows`, before any call for it.
+ * One refresh of a panel as a walk over its reads, in their order: the
+ * crate map, then each board field of the table, then for each channel
+ * from 0 each element array (of `arrays`, ElementArrays in refresh order)
+ * that has an element for it. The timer runs the walk against the control
+ * (BoardPanel::ChMon_Timer) and the call plan records it (planRefresh), so
+ * that the plan is the refresh.
+ *
+ * `walk` provides:
+ *   std::optional<int> crateMap(): the channel count of the slot, or none
+ *       to end the refresh there;
+ *   void boardField(std::size_t index, const FieldRead &read): the read of
+ *       board field `index` of the table;
+ *   void channelField(int channel, const Array &array, int element,
+ *       const std::vector<FieldRead> &reads): the reads of the field that
+ *       element `element` of `array` shows for `channel`.
+ * Reaching a channel at or above the panel's rows throws MissingRow, before
+ * any read for it.
  */
-template <typename Arrays, typename Field>
-void forEachChannelField(const Arrays &arrays, int rows, int channels, Field &&field)
+template <typename Arrays, typename Walk>
+void walkRefresh(const PanelSpec &spec, const Arrays &arrays, Walk &walk)
 {
-	for (int ch = 0; ch < channels; ++ch) {
-		if (ch >= rows)
+	const std::optional<int> channels = walk.crateMap();
+	if (!channels)
+		return;
+	for (std::size_t i = 0; i < spec.boardFields.size(); ++i) {
+		const BoardFieldSpec &field = spec.boardFields[i];
+		walk.boardField(i, behaviourOf(field.kind).read(QString::fromUtf8(field.parameter)));
+	}
+	for (int ch = 0; ch < *channels; ++ch) {
+		if (ch >= spec.rows)
 			throw MissingRow(ch);
 		for (const auto &array : arrays) {
 			if (const std::optional<int> element = array.elementOf(ch))
-				field(ch, array, *element);
+				walk.channelField(ch, array, *element,
+				                  behaviourOf(array.field()).reads(array.parameter(), static_cast<std::int16_t>(ch)));
 		}
 	}
 }
-
-/* The calls of one field of a channel, by class, in their order, as its refresh makes them. */
-std::vector<PlannedCall> fieldCalls(FieldClass field, const QString &parameter, std::int16_t channel);
 
 /*
  * The calls of one refresh of a panel in which no field is skipped, for a
@@ -70,7 +89,8 @@ QString describe(const PlannedCall &call);
  * What is wrong with a table: an element array missing from the order or
  * named twice, an order entry without a column, runs of one array that
  * overlap or disagree on parameter or class, a run outside the rows, a
- * frame that is not declared. Empty for a sound table.
+ * frame that is not declared, board fields that do not end with "Temp".
+ * Empty for a sound table.
  */
 QStringList checkSpec(const PanelSpec &spec);
 
