@@ -78,6 +78,7 @@ BoardPanel::BoardPanel(forms::PowerSupply &h, const PanelSpec &spec, QWidget *pa
 	buildBoardFields();
 	buildHeadings();
 	buildTabStrip();
+	Temp = boardField<widgets::SlideGauge>("Temp");
 	ChMon.setInterval(kRefreshInterval);
 	connect(&ChMon, &QTimer::timeout, this, &BoardPanel::ChMon_Timer);
 }
@@ -142,8 +143,6 @@ void BoardPanel::buildBoardFields()
 {
 	for (const BoardFieldSpec &spec : spec_.boardFields) {
 		QWidget *control = behaviourOf(spec.kind).make(spec, frameOf(spec.frame));
-		if (spec.kind == BoardFieldKind::Slide && text(spec.control) == QStringLiteral("Temp"))
-			Temp = static_cast<widgets::SlideGauge *>(control);
 		control->setObjectName(text(spec.control));
 		control->setGeometry(forms::twipsRect(spec.left, spec.top, spec.width, spec.height));
 		board_fields_.push_back(control);
@@ -266,16 +265,9 @@ void BoardPanel::Form_Activate()
 {
 	if (const std::optional<std::int16_t> slot = slotFromTag(tag()))
 		PanelSlot = *slot;
-	if (Temp == nullptr)
-		return;
-	try {
-		const QString temp = QStringLiteral("Temp");
-		const auto minimum = h.ParameterProperty<float>(PanelSlot, temp, QStringLiteral("Minval"));
-		const auto maximum = h.ParameterProperty<float>(PanelSlot, temp, QStringLiteral("Maxval"));
-		Temp->setMinimum(minimum);
-		Temp->setMaximum(maximum);
-	} catch (const std::exception &) {
-		// The axis keeps its range; a lost link shows at the next refresh.
+	for (std::size_t i = 0; i < board_fields_.size(); ++i) {
+		const BoardFieldSpec &field = spec_.boardFields[i];
+		behaviourOf(field.kind).activate(h, PanelSlot, text(field.parameter), board_fields_[i]);
 	}
 }
 

@@ -56,12 +56,13 @@ private:
  * writes what the operator edits.
  *
  * Life: Form_Load sets ForceRefresh and CurrentTab and starts ChMon; every
- * activation reads PanelSlot from the tag and the axis of Temp. The first
- * show counts as one (forms::Form), and a tick or a write that comes before
- * any runs one first, so the panel never reads or writes another slot than
- * its tag names, whatever the window system does. A refresh (walkRefresh)
- * that finds the slot empty, or fails, stops ChMon, shows "Board removed."
- * and closes the window. A write that the control refuses is reported while
+ * activation reads PanelSlot from the tag, then what the board fields'
+ * behaviours read at activation (the axis of Temp). The first show counts
+ * as one (forms::Form), and a tick or a write that comes before any runs
+ * one first, so the panel never reads or writes another slot than its tag
+ * names, whatever the window system does. A refresh (walkRefresh) that
+ * finds the slot empty, or fails, stops ChMon, shows "Board removed." and
+ * closes the window. A write that the control refuses is reported while
  * ChMon is paused (plots::TickGuard); the panel stays open.
  *
  * A panel class passes its table, which must outlive the window (a static

@@ -283,7 +283,8 @@ public:
 	}
 };
 
-// A slide gauge: the value as read; the window sets its axis.
+// A slide gauge: the value as read; its axis runs from the parameter's
+// "Minval" to its "Maxval", read at every activation.
 class BoardSlide final : public BoardFieldBehaviour
 {
 public:
@@ -299,11 +300,26 @@ public:
 	{
 		static_cast<widgets::SlideGauge *>(control)->setValue(std::get<float>(reading));
 	}
+	void activate(const forms::PowerSupply &h, std::int16_t slot, const QString &parameter,
+	              QWidget *control) const override
+	{
+		try {
+			const auto minimum = h.ParameterProperty<float>(slot, parameter, QStringLiteral("Minval"));
+			const auto maximum = h.ParameterProperty<float>(slot, parameter, QStringLiteral("Maxval"));
+			auto *slide = static_cast<widgets::SlideGauge *>(control);
+			slide->setMinimum(minimum);
+			slide->setMaximum(maximum);
+		} catch (const std::exception &) {
+			// The axis keeps its range.
+		}
+	}
 };
 
 } // namespace
 
 void FieldBehaviour::connectEdits(QWidget *, int, const ElementArray &, FieldEdits &) const {}
+
+void BoardFieldBehaviour::activate(const forms::PowerSupply &, std::int16_t, const QString &, QWidget *) const {}
 
 bool isGuarded(FieldClass field)
 {
