@@ -1,6 +1,6 @@
 #include "panels/RefreshPlan.h"
 
-#include "panels/FieldBehaviour.h"
+#include "panels/FamilyColumns.h"
 
 #include <algorithm>
 #include <set>
@@ -18,17 +18,8 @@ QString text(const char *utf8)
 std::vector<QString> orderOf(const PanelSpec &spec)
 {
 	std::vector<QString> order;
-	if (!spec.order.empty()) {
-		for (const char *name : spec.order)
-			order.push_back(text(name));
-		return order;
-	}
-	for (const char *name : kFamilyOrder) {
-		const bool present = std::any_of(spec.columns.begin(), spec.columns.end(),
-		                                 [&](const ColumnSpec &c) { return text(c.control) == text(name); });
-		if (present)
-			order.push_back(text(name));
-	}
+	for (const char *name : spec.order.empty() ? familyOrder(spec.columns) : spec.order)
+		order.push_back(text(name));
 	return order;
 }
 

@@ -44,9 +44,6 @@ PanelSpec makeTable()
 	    .clientWidth = 9855,
 	    .clientHeight = 6000,
 	    .rows = kMacroChannels * kPerMacroChannel,
-	    // The family order with HVMax between IMon and the status.
-	    .order = {"txtChName", "ledPw", "V0Set", "I0Set", "V1Set", "I1Set", "SVMax", "Trip", "TripInt", "TripExt",
-	              "POn", "PDwn", "VMon", "IMon", "HVMax", "lblStatus", "RmpUp", "RmpDwn"},
 	    .boardFields = {temperatureSlide(9240, 120, 555, 5415)},
 	    .tabStrip = RectSpec{7620, 5640, 1515, 315},
 	};
