@@ -6,6 +6,7 @@
 #include "main/frmAbout.h"
 #include "main/frmLogin.h"
 #include "plots/Lib.h"
+#include "plots/TaggedWindow.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -89,7 +90,7 @@ enum class Sense { OnWhenSet, OnWhenClear };
 // One lamp or switch of the front panel; a lamp of no word is never switched on.
 struct FrontPanelControl {
 	LampSwitch *Main::*member;
-	const char *name;
+	const char *name;    // the member's name, the control's object name
 	const char *caption; // a switch's word at its left
 	Place place;
 	Word word = Word::None;
@@ -102,25 +103,28 @@ struct FrontPanelControl {
 // large Channel On lamp at their right; Trip, OVV, Rst Flag; the NIM/TTL
 // switch with Local Enable; VSel, ISel, Kill with Remote Enable; then
 // Over/Under Temperature, Fan Failure (with Interlock) and Power Failure.
+// MEMBER(ledOVC) gives the member and its name, which is the control's object name.
+#define MEMBER(member) &Main::member, #member
 constexpr FrontPanelControl kFrontPanel[] = {
-    {&Main::ledOVC, "ledOVC", "OVC", under(kColumn[0], kRowA), Word::FrontPanOut, 0},
-    {&Main::ledUNV, "ledUNV", "UNV", under(kColumn[1], kRowA), Word::FrontPanOut, 1},
-    {&Main::ledChkPass, "ledChkPass", "Chk Pass", under(kColumn[2], kRowA), Word::FrontPanOut, 10},
-    {&Main::ledChOn, "ledChOn", "Channel On", beside(kRightLamp, kRowA - 240, kBigLamp), Word::FrontPanOut, 3},
-    {&Main::ledTrip, "ledTrip", "Trip", under(kColumn[0], kRowB)},
-    {&Main::ledOVV, "ledOVV", "OVV", under(kColumn[1], kRowB), Word::FrontPanOut, 2},
-    {&Main::ledRstFlag, "ledRstFlag", "Rst Flag", under(kColumn[2], kRowB)},
-    {&Main::swNIMTTL, "swNIMTTL", "NIM", between(600, kSwitchRow, 660), Word::FrontPanIn, 6, Sense::OnWhenClear, "TTL"},
-    {&Main::ledLocEna, "ledLocEna", "Local Enable", beside(kRightLamp, kSwitchRow), Word::FrontPanIn, 5},
-    {&Main::ledVSel, "ledVSel", "VSel", under(kColumn[0], kRowC), Word::FrontPanIn, 0},
-    {&Main::ledISel, "ledISel", "ISel", under(kColumn[1], kRowC), Word::FrontPanIn, 1},
-    {&Main::ledKill, "ledKill", "Kill", under(kColumn[2], kRowC), Word::FrontPanIn, 2},
-    {&Main::ledRemEna, "ledRemEna", "Remote Enable", beside(kRightLamp, kRowC), Word::FrontPanIn, 4},
-    {&Main::ledTemp, "ledTemp", "Over/Under Temperature", beside(kColumn[0], kTempRow), Word::FrontPanOut, 9},
-    {&Main::ledFanFail, "ledFanFail", "Fan Failure", beside(kColumn[0], kFanRow), Word::FrontPanOut, 8},
-    {&Main::ledIlock, "ledIlock", "Interlock", beside(kRightLamp, kFanRow), Word::FrontPanIn, 3},
-    {&Main::ledPwrFail, "ledPwrFail", "Power Failure", beside(kColumn[0], kPowerRow)},
+    {MEMBER(ledOVC), "OVC", under(kColumn[0], kRowA), Word::FrontPanOut, 0},
+    {MEMBER(ledUNV), "UNV", under(kColumn[1], kRowA), Word::FrontPanOut, 1},
+    {MEMBER(ledChkPass), "Chk Pass", under(kColumn[2], kRowA), Word::FrontPanOut, 10},
+    {MEMBER(ledChOn), "Channel On", beside(kRightLamp, kRowA - 240, kBigLamp), Word::FrontPanOut, 3},
+    {MEMBER(ledTrip), "Trip", under(kColumn[0], kRowB)},
+    {MEMBER(ledOVV), "OVV", under(kColumn[1], kRowB), Word::FrontPanOut, 2},
+    {MEMBER(ledRstFlag), "Rst Flag", under(kColumn[2], kRowB)},
+    {MEMBER(swNIMTTL), "NIM", between(600, kSwitchRow, 660), Word::FrontPanIn, 6, Sense::OnWhenClear, "TTL"},
+    {MEMBER(ledLocEna), "Local Enable", beside(kRightLamp, kSwitchRow), Word::FrontPanIn, 5},
+    {MEMBER(ledVSel), "VSel", under(kColumn[0], kRowC), Word::FrontPanIn, 0},
+    {MEMBER(ledISel), "ISel", under(kColumn[1], kRowC), Word::FrontPanIn, 1},
+    {MEMBER(ledKill), "Kill", under(kColumn[2], kRowC), Word::FrontPanIn, 2},
+    {MEMBER(ledRemEna), "Remote Enable", beside(kRightLamp, kRowC), Word::FrontPanIn, 4},
+    {MEMBER(ledTemp), "Over/Under Temperature", beside(kColumn[0], kTempRow), Word::FrontPanOut, 9},
+    {MEMBER(ledFanFail), "Fan Failure", beside(kColumn[0], kFanRow), Word::FrontPanOut, 8},
+    {MEMBER(ledIlock), "Interlock", beside(kRightLamp, kFanRow), Word::FrontPanIn, 3},
+    {MEMBER(ledPwrFail), "Power Failure", beside(kColumn[0], kPowerRow)},
 };
+#undef MEMBER
 
 bool shownOn(const FrontPanelControl &control, unsigned value)
 {
@@ -332,20 +336,13 @@ void Main::bSlot_Click(int Index)
 {
 	callControl(QStringLiteral("Reading the crate map for the panel of slot %1").arg(Index), [this, Index] {
 		const forms::CrateMap map = h.GetCrateMap({.ModelArray = true});
-		const QString tag = PanelTag(Index);
-		for (forms::Form *form : forms::Form::loadedForms()) {
-			if (form->tag() == tag) {
-				form->Show();
-				return;
-			}
-		}
-		const QString code = Index < map.ModelArray.size() ? map.ModelArray[Index] : QString();
-		forms::Form *panel = classes_.create(classes_.panelClassOf(code), h);
-		if (panel == nullptr)
-			return;
-		panel->setCaption(code + QStringLiteral(" - Channels monitor - Slot ") + QString::number(Index));
-		panel->setTag(tag);
-		panel->Show();
+		plots::ShowTaggedWindow(PanelTag(Index), [&]() -> forms::Form * {
+			const QString code = Index < map.ModelArray.size() ? map.ModelArray[Index] : QString();
+			forms::Form *panel = classes_.create(classes_.panelClassOf(code), h);
+			if (panel != nullptr)
+				panel->setCaption(code + QStringLiteral(" - Channels monitor - Slot ") + QString::number(Index));
+			return panel;
+		});
 	});
 }
 

@@ -1,10 +1,10 @@
 #include "panels/BoardPanel.h"
 
 #include "forms/Failure.h"
-#include "forms/MsgBox.h"
 #include "forms/Twips.h"
 #include "panels/FieldBehaviour.h"
 #include "panels/FieldRules.h"
+#include "panels/RefreshPlan.h"
 #include "widgets/OleColor.h"
 #include "widgets/SlideGauge.h"
 
@@ -12,7 +12,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QMouseEvent>
-#include <QPointer>
+
+#include <optional>
+#include <stdexcept>
 
 namespace voltaryx::panels {
 namespace {
@@ -76,6 +78,7 @@ BoardPanel::BoardPanel(forms::PowerSupply &h, const PanelSpec &spec, QWidget *pa
 	buildBoardFields();
 	buildHeadings();
 	buildTabStrip();
+	Temp = boardField<widgets::SlideGauge>("Temp");
 	ChMon.setInterval(kRefreshInterval);
 	connect(&ChMon, &QTimer::timeout, this, &BoardPanel::ChMon_Timer);
 }
@@ -127,11 +130,12 @@ QWidget *BoardPanel::makeElement(std::size_t at, int element)
 	const FrameSpec *place = frameSpec(run->frame);
 	const int first_row_top = place ? place->firstRowTop : spec_.firstRowTop;
 	const int channel = element + run->elementOffset;
-	QWidget *control = column.behaviour().make(*run, element, frameOf(run->frame));
+	const FieldBehaviour &behaviour = behaviourOf(column.field());
+	QWidget *control = behaviour.make(*run, element, frameOf(run->frame));
 	control->setObjectName(column.control());
 	control->setGeometry(forms::twipsRect(run->left, first_row_top + kRowPitch * (channel - run->firstChannel),
 	                                      run->width, run->height));
-	column.behaviour().connectEdits(control, element, column, *this);
+	behaviour.connectEdits(control, element, column, *this);
 	return control;
 }
 
@@ -139,8 +143,6 @@ void BoardPanel::buildBoardFields()
 {
 	for (const BoardFieldSpec &spec : spec_.boardFields) {
 		QWidget *control = behaviourOf(spec.kind).make(spec, frameOf(spec.frame));
-		if (spec.kind == BoardFieldKind::Slide && text(spec.control) == QStringLiteral("Temp"))
-			Temp = static_cast<widgets::SlideGauge *>(control);
 		control->setObjectName(text(spec.control));
 		control->setGeometry(forms::twipsRect(spec.left, spec.top, spec.width, spec.height));
 		board_fields_.push_back(control);
@@ -263,16 +265,9 @@ void BoardPanel::Form_Activate()
 {
 	if (const std::optional<std::int16_t> slot = slotFromTag(tag()))
 		PanelSlot = *slot;
-	if (Temp == nullptr)
-		return;
-	try {
-		const QString temp = QStringLiteral("Temp");
-		const auto minimum = h.ParameterProperty<float>(PanelSlot, temp, QStringLiteral("Minval"));
-		const auto maximum = h.ParameterProperty<float>(PanelSlot, temp, QStringLiteral("Maxval"));
-		Temp->setMinimum(minimum);
-		Temp->setMaximum(maximum);
-	} catch (const std::exception &) {
-		// The axis keeps its range; a lost link shows at the next refresh.
+	for (std::size_t i = 0; i < board_fields_.size(); ++i) {
+		const BoardFieldSpec &field = spec_.boardFields[i];
+		behaviourOf(field.kind).activate(h, PanelSlot, text(field.parameter), board_fields_[i]);
 	}
 }
 
@@ -285,54 +280,54 @@ void BoardPanel::closeEvent(QCloseEvent *event)
 
 // ---- the refresh ----
 
+// Each read of the walk made and shown; a guarded field is skipped while it
+// is the active control, except in the first refresh.
+struct BoardPanel::Refresh {
+	BoardPanel &panel;
+	bool slotEmpty = false;
+
+	std::optional<int> crateMap()
+	{
+		const forms::CrateMap map = panel.h.GetCrateMap({.NrOfChArray = true, .ModelArray = true});
+		if (panel.PanelSlot < 0 || panel.PanelSlot >= map.ModelArray.size())
+			throw std::out_of_range("the slot lies outside the crate map");
+		if (map.ModelArray[panel.PanelSlot].isEmpty()) {
+			slotEmpty = true;
+			return std::nullopt;
+		}
+		return map.NrOfChArray.at(static_cast<std::size_t>(panel.PanelSlot));
+	}
+	void boardField(std::size_t index, const FieldRead &read)
+	{
+		behaviourOf(panel.spec_.boardFields[index].kind)
+		    .show(panel.board_fields_[index], runRead(panel.h, panel.PanelSlot, read));
+	}
+	void channelField(int, const ChannelColumn &column, int element, const std::vector<FieldRead> &reads)
+	{
+		QWidget *control = column.elements[static_cast<std::size_t>(element)];
+		const FieldBehaviour &field = behaviourOf(column.field());
+		if (field.guarded() && !panel.ForceRefresh && panel.isActiveControl(control))
+			return;
+		std::vector<Reading> readings;
+		for (const FieldRead &read : reads)
+			readings.push_back(runRead(panel.h, panel.PanelSlot, read));
+		field.show(control, column, readings);
+	}
+};
+
 void BoardPanel::ChMon_Timer()
 {
-	// The slot comes from the tag, whether or not the window was ever shown or activated.
-	activateOnce();
-	try {
-		const forms::CrateMap map = h.GetCrateMap({.NrOfChArray = true, .ModelArray = true});
-		if (PanelSlot < 0 || PanelSlot >= map.ModelArray.size())
-			throw std::out_of_range("the slot lies outside the crate map");
-		if (map.ModelArray[PanelSlot].isEmpty()) {
-			boardRemoved();
+	guard_.tick([this] {
+		// The slot comes from the tag, whether or not the window was ever shown or activated.
+		activateOnce();
+		Refresh refresh{*this};
+		walkRefresh(spec_, columns_, refresh);
+		if (refresh.slotEmpty) {
+			guard_.endWindow();
 			return;
 		}
-		const int channels = map.NrOfChArray.at(static_cast<std::size_t>(PanelSlot));
-		for (std::size_t i = 0; i < board_fields_.size(); ++i)
-			refreshBoardField(spec_.boardFields[i], board_fields_[i]);
-		forEachChannelField(columns_, spec_.rows, channels, [this](int ch, const ChannelColumn &column, int element) {
-			refreshField(column, element, static_cast<std::int16_t>(ch));
-		});
 		ForceRefresh = false;
-	} catch (const std::exception &failure) {
-		forms::LogFailure(this, QStringLiteral("Refreshing the board failed."), failure);
-		boardRemoved();
-	}
-}
-
-void BoardPanel::refreshBoardField(const BoardFieldSpec &field, QWidget *control)
-{
-	const BoardFieldBehaviour &behaviour = behaviourOf(field.kind);
-	behaviour.show(control, runRead(h, PanelSlot, behaviour.read(text(field.parameter))));
-}
-
-void BoardPanel::refreshField(const ChannelColumn &column, int element, std::int16_t ch)
-{
-	QWidget *control = column.elements[static_cast<std::size_t>(element)];
-	const FieldBehaviour &field = column.behaviour();
-	if (field.guarded() && !ForceRefresh && isActiveControl(control))
-		return;
-	std::vector<Reading> readings;
-	for (const FieldRead &read : field.reads(column.parameter(), ch))
-		readings.push_back(runRead(h, PanelSlot, read));
-	field.show(control, column, readings);
-}
-
-void BoardPanel::boardRemoved()
-{
-	ChMon.stop();
-	forms::MsgBox(this, QStringLiteral("Board removed."), QStringLiteral("Attention"), forms::MsgIcon::Critical);
-	close();
+	});
 }
 
 // ---- the page switch ----
@@ -371,13 +366,9 @@ void BoardPanel::write(const QString &what, const Write &call)
 	try {
 		call(h, PanelSlot);
 	} catch (const std::exception &failure) {
-		const bool running = ChMon.isActive();
-		ChMon.stop();
-		const QPointer<BoardPanel> self(this);
+		const plots::TickGuard::Message open(guard_);
 		forms::ReportFailure(this, what, QStringLiteral("The panel shows what the crate reports at its next refresh."),
 		                     failure, QStringLiteral("Attention"), forms::MsgIcon::Exclamation);
-		if (self && running)
-			ChMon.start();
 	}
 }
 

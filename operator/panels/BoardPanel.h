@@ -5,8 +5,9 @@
 #include "forms/PowerSupply.h"
 #include "panels/ControlArray.h"
 #include "panels/FieldBehaviour.h"
+#include "panels/FieldReads.h"
 #include "panels/PanelSpec.h"
-#include "panels/RefreshPlan.h"
+#include "plots/TickGuard.h"
 
 #include <QFont>
 #include <QLabel>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <vector>
 
@@ -56,13 +56,14 @@ private:
  * writes what the operator edits.
  *
  * Life: Form_Load sets ForceRefresh and CurrentTab and starts ChMon; every
- * activation reads PanelSlot from the tag and the axis of Temp. The first
- * show counts as one (forms::Form), and a tick or a write that comes before
- * any runs one first, so the panel never reads or writes another slot than
- * its tag names, whatever the window system does. A refresh
- * that finds the slot empty, or fails, stops ChMon, shows "Board removed."
- * and closes the window. A write that the control refuses is reported while
- * ChMon is paused; the panel stays open.
+ * activation reads PanelSlot from the tag, then what the board fields'
+ * behaviours read at activation (the axis of Temp). The first show counts
+ * as one (forms::Form), and a tick or a write that comes before any runs
+ * one first, so the panel never reads or writes another slot than its tag
+ * names, whatever the window system does. A refresh (walkRefresh) that
+ * finds the slot empty, or fails, stops ChMon, shows "Board removed." and
+ * closes the window. A write that the control refuses is reported while
+ * ChMon is paused (plots::TickGuard); the panel stays open.
  *
  * A panel class passes its table, which must outlive the window (a static
  * table, as frmR4810::table()), and names its controls as public members
@@ -158,9 +159,8 @@ private:
 	std::vector<QWidget *> elementsOf(const char *control) const;
 	QWidget *boardFieldOf(const char *control) const;
 
-	void refreshBoardField(const BoardFieldSpec &field, QWidget *control);
-	void refreshField(const ChannelColumn &column, int element, std::int16_t channel);
-	void boardRemoved();
+	// The walk of one refresh against the control (walkRefresh).
+	struct Refresh;
 
 	// The write path of the fields' edits: a refusal is reported while ChMon is paused.
 	forms::Form &window() override;
@@ -179,6 +179,8 @@ private:
 	std::vector<QWidget *> board_fields_; // as spec_.boardFields
 	std::map<QString, HeadingLabel *> headings_;
 	std::vector<NamedControl> named_;
+	plots::TickGuard guard_{*this, ChMon, QStringLiteral("Board removed."),
+	                        QStringLiteral("Refreshing the board failed.")};
 };
 
 } // namespace voltaryx::panels

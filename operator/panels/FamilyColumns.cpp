@@ -1,5 +1,10 @@
 #include "panels/FamilyColumns.h"
 
+#include <QLatin1StringView>
+
+#include <algorithm>
+#include <array>
+
 namespace voltaryx::panels {
 namespace {
 
@@ -11,18 +16,85 @@ constexpr int kPOnWidth = 675;
 constexpr int kPDwnWidth = 735;
 constexpr int kSwitchToValues = 360; // from the left edge of Pw to that of V0Set
 
+// The family's element arrays, in the family order: the index of each in kFamily.
+enum Column : std::size_t {
+	kName,
+	kPower,
+	kV0Set,
+	kI0Set,
+	kV1Set,
+	kI1Set,
+	kSVMax,
+	kTrip,
+	kTripInt,
+	kTripExt,
+	kPOn,
+	kPDwn,
+	kVMon,
+	kIMon,
+	kHVMax,
+	kStatus,
+	kRmpUp,
+	kRmpDwn,
+	kColumns
+};
+
+// What each element array shows, in the family order; the one place where
+// the arrays are named.
+const std::array<ColumnSpec, kColumns> kFamily = {{
+    {.control = "txtChName", .parameter = "", .field = Name, .headingText = "Channel Name"},
+    {.control = "ledPw", .parameter = "Pw", .field = Switch, .headingText = "Pw"},
+    {.control = "V0Set",
+     .parameter = "V0Set",
+     .field = PrefixedSet,
+     .unit = "V",
+     .format = " k\"V\"",
+     .headingText = "V0Set"},
+    {.control = "I0Set", .parameter = "I0Set", .field = PrefixedSet, .unit = "A", .headingText = "I0Set"},
+    {.control = "V1Set",
+     .parameter = "V1Set",
+     .field = PrefixedSet,
+     .unit = "V",
+     .format = " \"V\"",
+     .headingText = "V1Set"},
+    {.control = "I1Set", .parameter = "I1Set", .field = PrefixedSet, .unit = "A", .headingText = "I1Set"},
+    {.control = "SVMax",
+     .parameter = "SVMax",
+     .field = PrefixedSet,
+     .unit = "V",
+     .format = "\"V\"",
+     .headingText = "SVMax"},
+    {.control = "Trip", .parameter = "Trip", .field = PlainNumber, .format = " \"s\"", .headingText = "Trip"},
+    {.control = "TripInt", .parameter = "TripInt", .field = PlainNumber, .headingText = "TripInt"},
+    {.control = "TripExt", .parameter = "TripExt", .field = PlainNumber, .headingText = "TripExt"},
+    {.control = "POn", .parameter = "POn", .field = Switch, .headingText = "POn", .onText = "Ena", .offText = "Dis"},
+    {.control = "PDwn",
+     .parameter = "PDwn",
+     .field = Switch,
+     .headingText = "PDwn",
+     .onText = "Rmp",
+     .offText = "Kill"},
+    {.control = "VMon", .parameter = "VMon", .field = Monitored, .format = " k\"V\"", .headingText = "VMon"},
+    {.control = "IMon", .parameter = "IMon", .field = Monitored, .format = " k\"A\"", .headingText = "IMon"},
+    {.control = "HVMax", .parameter = "HVMax", .field = Monitored, .format = " k\"V\"", .headingText = "HVMax"},
+    {.control = "lblStatus", .parameter = "Status", .field = Status, .headingText = "Status"},
+    {.control = "RmpUp", .parameter = "RUp", .field = PlainNumber, .format = ". \"V/s\"", .headingText = "RmpUp"},
+    {.control = "RmpDwn", .parameter = "RDWn", .field = PlainNumber, .format = ". \"V/s\"", .headingText = "RmpDwn"},
+}};
+
 // What a column shows, given its place: the frame, the channels and the
-// heading's name from `place` and the arguments, the rest from `what`.
-ColumnSpec placed(ColumnSpec what, const RunPlace &place, int left, int width, const char *heading)
+// heading's name from `place` and the arguments, the rest from the table.
+ColumnSpec placed(Column what, const RunPlace &place, int left, int width, const char *heading)
 {
-	what.frame = place.frame;
-	what.left = left;
-	what.width = width;
-	what.firstChannel = place.firstChannel;
-	what.lastChannel = place.lastChannel;
-	what.elementOffset = place.elementOffset;
-	what.heading = heading;
-	return what;
+	ColumnSpec column = kFamily[what];
+	column.frame = place.frame;
+	column.left = left;
+	column.width = width;
+	column.firstChannel = place.firstChannel;
+	column.lastChannel = place.lastChannel;
+	column.elementOffset = place.elementOffset;
+	column.heading = heading;
+	return column;
 }
 
 // Columns side by side from `left`, each `width` wide and kGap apart.
@@ -30,7 +102,7 @@ class Row
 {
 public:
 	Row(const RunPlace &place, int left) : place_(place), left_(left) {}
-	void add(const ColumnSpec &what, int width, const char *heading)
+	void add(Column what, int width, const char *heading)
 	{
 		columns_.push_back(placed(what, place_, left_, width, heading));
 		left_ += width + kGap;
@@ -43,65 +115,28 @@ private:
 	std::vector<ColumnSpec> columns_;
 };
 
-const ColumnSpec kV0Set{.control = "V0Set",
-                        .parameter = "V0Set",
-                        .field = PrefixedSet,
-                        .unit = "V",
-                        .format = " k\"V\"",
-                        .headingText = "V0Set"};
-const ColumnSpec kVMon{
-    .control = "VMon", .parameter = "VMon", .field = Monitored, .format = " k\"V\"", .headingText = "VMon"};
-const ColumnSpec kHVMax{
-    .control = "HVMax", .parameter = "HVMax", .field = Monitored, .format = " k\"V\"", .headingText = "HVMax"};
-const ColumnSpec kI0Set{
-    .control = "I0Set", .parameter = "I0Set", .field = PrefixedSet, .unit = "A", .headingText = "I0Set"};
-const ColumnSpec kIMon{
-    .control = "IMon", .parameter = "IMon", .field = Monitored, .format = " k\"A\"", .headingText = "IMon"};
-const ColumnSpec kRmpUp{
-    .control = "RmpUp", .parameter = "RUp", .field = PlainNumber, .format = ". \"V/s\"", .headingText = "RmpUp"};
-const ColumnSpec kRmpDwn{
-    .control = "RmpDwn", .parameter = "RDWn", .field = PlainNumber, .format = ". \"V/s\"", .headingText = "RmpDwn"};
-const ColumnSpec kV1Set{.control = "V1Set",
-                        .parameter = "V1Set",
-                        .field = PrefixedSet,
-                        .unit = "V",
-                        .format = " \"V\"",
-                        .headingText = "V1Set"};
-const ColumnSpec kI1Set{
-    .control = "I1Set", .parameter = "I1Set", .field = PrefixedSet, .unit = "A", .headingText = "I1Set"};
-const ColumnSpec kSVMax{.control = "SVMax",
-                        .parameter = "SVMax",
-                        .field = PrefixedSet,
-                        .unit = "V",
-                        .format = "\"V\"",
-                        .headingText = "SVMax"};
-const ColumnSpec kTrip{
-    .control = "Trip", .parameter = "Trip", .field = PlainNumber, .format = " \"s\"", .headingText = "Trip"};
-const ColumnSpec kTripInt{.control = "TripInt", .parameter = "TripInt", .field = PlainNumber, .headingText = "TripInt"};
-const ColumnSpec kTripExt{.control = "TripExt", .parameter = "TripExt", .field = PlainNumber, .headingText = "TripExt"};
-const ColumnSpec kPOn{
-    .control = "POn", .parameter = "POn", .field = Switch, .headingText = "POn", .onText = "Ena", .offText = "Dis"};
-const ColumnSpec kPDwn{
-    .control = "PDwn", .parameter = "PDwn", .field = Switch, .headingText = "PDwn", .onText = "Rmp", .offText = "Kill"};
+bool has(const std::vector<ColumnSpec> &columns, const ColumnSpec &array)
+{
+	return std::any_of(columns.begin(), columns.end(), [&](const ColumnSpec &c) {
+		return QLatin1StringView(c.control) == QLatin1StringView(array.control);
+	});
+}
 
 } // namespace
 
 ColumnSpec nameColumn(const RunPlace &place, int left, const char *heading)
 {
-	return placed({.control = "txtChName", .parameter = "", .field = Name, .headingText = "Channel Name"}, place, left,
-	              1335, heading);
+	return placed(kName, place, left, 1335, heading);
 }
 
 ColumnSpec statusColumn(const RunPlace &place, int left, const char *heading)
 {
-	return placed({.control = "lblStatus", .parameter = "Status", .field = Status, .headingText = "Status"}, place,
-	              left, 1275, heading);
+	return placed(kStatus, place, left, 1275, heading);
 }
 
 ColumnSpec powerColumn(const RunPlace &place, int left, const char *heading, int height)
 {
-	ColumnSpec column = placed({.control = "ledPw", .parameter = "Pw", .field = Switch, .headingText = "Pw"}, place,
-	                           left, 315, heading);
+	ColumnSpec column = placed(kPower, place, left, 315, heading);
 	column.height = height;
 	return column;
 }
@@ -123,10 +158,9 @@ std::vector<ColumnSpec> setMonitorColumns(const RunPlace &place, const SetMonito
 	row.add(kRmpUp, kRampWidth, run.headings[5]);
 	row.add(kRmpDwn, kRampWidth, run.headings[6]);
 	std::vector<ColumnSpec> columns = row.columns();
-	for (ColumnSpec &column : columns) {
-		const QLatin1StringView control(column.control);
-		column.headingClickable = run.clickableReadings && (control == "VMon" || control == "IMon");
-	}
+	for (ColumnSpec &column : columns)
+		column.headingClickable = run.clickableReadings && (column.control == kFamily[kVMon].control ||
+		                                                    column.control == kFamily[kIMon].control);
 	return columns;
 }
 
@@ -158,15 +192,47 @@ BoardFieldSpec temperatureSlide(int left, int top, int width, int height)
 	        .caption = "Board Temperature (C°)"};
 }
 
-std::vector<ColumnSpec> twoPageFamilyColumns(const LimitsRun &more)
+TwoPageColumns twoPageFamilyColumns(const TwoPagePlace &pages, const LimitsRun &more)
 {
+	const FrameSpec main_page{.name = "frameMain",
+	                          .parent = "",
+	                          .left = pages.mainLeft,
+	                          .top = pages.top,
+	                          .width = pages.width,
+	                          .height = pages.height,
+	                          .page = Page::Main};
+	FrameSpec more_page = main_page;
+	more_page.name = "frameMore";
+	more_page.left = pages.moreLeft;
+	more_page.page = Page::More;
 	const RunPlace beside{};
-	const RunPlace main{.frame = "frameMain"};
+	const RunPlace main{.frame = main_page.name};
 	constexpr int kSwitchLeft = 60;
-	return columnsOf(nameColumn(beside, 60, "Label1"), statusColumn(beside, 7620, "Label15"),
-	                 powerColumn(main, kSwitchLeft, "Label2"),
-	                 setMonitorColumns(main, {.left = kSwitchLeft + kSwitchToValues, .valueWidth = 915}),
-	                 limitsColumns({.frame = "frameMore"}, more));
+	return {{main_page, more_page},
+	        columnsOf(nameColumn(beside, 60, "Label1"), statusColumn(beside, 7620, "Label15"),
+	                  powerColumn(main, kSwitchLeft, "Label2"),
+	                  setMonitorColumns(main, {.left = kSwitchLeft + kSwitchToValues, .valueWidth = 915}),
+	                  limitsColumns({.frame = more_page.name}, more))};
+}
+
+std::vector<const char *> familyOrder(const std::vector<ColumnSpec> &columns)
+{
+	std::vector<const char *> order;
+	for (const ColumnSpec &array : kFamily) {
+		if (has(columns, array))
+			order.push_back(array.control);
+	}
+	return order;
+}
+
+std::vector<const char *> statusAfterSwitchOrder(const std::vector<ColumnSpec> &columns)
+{
+	std::vector<const char *> order = familyOrder(columns);
+	const auto status = std::find(order.begin(), order.end(), kFamily[kStatus].control);
+	const auto power = std::find(order.begin(), order.end(), kFamily[kPower].control);
+	if (status != order.end() && power != order.end() && status > power)
+		std::rotate(power + 1, status, status + 1);
+	return order;
 }
 
 } // namespace voltaryx::panels

@@ -8,10 +8,11 @@
 namespace voltaryx::panels {
 
 /*
- * The columns and runs of columns that the panels share, each written once:
- * what a column shows (control, parameter, class, unit, format, heading
- * text) is fixed here; a panel gives its place and geometry. Positions and
- * widths are in twips.
+ * The columns and runs of columns that the panels share, from one table of
+ * the family's element arrays: what a column shows (control, parameter,
+ * class, unit, format, heading text) and the family order stand there
+ * once; a panel gives its place and geometry. Positions and widths are in
+ * twips.
  */
 
 /* Where a run stands: its frame and the channels it shows, element channel - elementOffset. */
@@ -51,16 +52,38 @@ struct LimitsRun {
 };
 std::vector<ColumnSpec> limitsColumns(const RunPlace &place, const LimitsRun &run);
 
+/* Where the two pages of a two-page panel stand, both at the same top, width and height. */
+struct TwoPagePlace {
+	int mainLeft, moreLeft;
+	int top, width, height;
+};
+
+/* The pages of a two-page panel and the columns on and beside them. */
+struct TwoPageColumns {
+	std::vector<FrameSpec> frames; // frameMain, then frameMore
+	std::vector<ColumnSpec> columns;
+};
+
 /*
- * The columns of a two-page panel of the R4810 and R4620 families: the name
- * and status columns beside the pages, the switch and `setMonitorColumns` in
- * frameMain, which both families lay out alike, and `more`, the geometry
- * of limitsColumns in frameMore.
+ * A two-page panel of the R4810 and R4620 families: the pages frameMain
+ * and frameMore at `pages`, the name and status columns beside them, the
+ * switch and `setMonitorColumns` in frameMain, which both families lay out
+ * alike, and `more`, the geometry of limitsColumns in frameMore.
  */
-std::vector<ColumnSpec> twoPageFamilyColumns(const LimitsRun &more);
+TwoPageColumns twoPageFamilyColumns(const TwoPagePlace &pages, const LimitsRun &more);
 
 /* Temp, the board temperature every panel shows: a slide gauge, upright where it is taller than wide. */
 BoardFieldSpec temperatureSlide(int left, int top, int width, int height);
+
+/*
+ * The family order of the element arrays that `columns` has: txtChName,
+ * ledPw, V0Set, I0Set, V1Set, I1Set, SVMax, Trip, TripInt, TripExt, POn,
+ * PDwn, VMon, IMon, HVMax (on the R4311 panel, where it is a column),
+ * lblStatus, RmpUp, RmpDwn.
+ */
+std::vector<const char *> familyOrder(const std::vector<ColumnSpec> &columns);
+/* The family order of `columns` with the status right after the switch. */
+std::vector<const char *> statusAfterSwitchOrder(const std::vector<ColumnSpec> &columns);
 
 /* The rows and runs given, in their order, as one list of columns. */
 inline void appendColumns(std::vector<ColumnSpec> &to, const ColumnSpec &row)

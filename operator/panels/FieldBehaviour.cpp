@@ -1,6 +1,7 @@
 #include "panels/FieldBehaviour.h"
 
 #include "panels/FieldRules.h"
+#include "plots/ControlReads.h"
 #include "plots/Lib.h"
 #include "widgets/LampSwitch.h"
 #include "widgets/NumericField.h"
@@ -26,20 +27,13 @@ QString text(const char *utf8)
 // Set on a name box once a refresh has filled it.
 constexpr char kShowsChannelName[] = "voltaryx_shows_channel_name";
 
-FieldRead valueRead(const QString &parameter, std::optional<std::int16_t> channel, ReadAs as)
-{
-	return {{Member::ParameterValue, parameter, {}, channel}, as};
-}
+using plots::valueRead;
 
-FieldRead exponentRead(const QString &parameter, std::int16_t channel)
-{
-	return {{Member::ParameterProperty, parameter, QStringLiteral("Exp"), channel}, ReadAs::Short};
-}
-
-// A number scaled by its "Exp" property: the exponent first, then the value.
+// A number with its "Exp" property: the exponent first, then the value.
 std::vector<FieldRead> exponentAndValue(const QString &parameter, std::int16_t channel)
 {
-	return {exponentRead(parameter, channel), valueRead(parameter, channel, ReadAs::Single)};
+	const auto reads = plots::exponentAndValue(parameter, channel);
+	return {reads.begin(), reads.end()};
 }
 
 void setColours(QWidget *widget, widgets::OleColor back, widgets::OleColor fore)
@@ -222,8 +216,7 @@ public:
 	}
 	void show(QWidget *control, const ElementArray &, const std::vector<Reading> &readings) const override
 	{
-		static_cast<NumericField *>(control)->setValue(
-		    plots::Lib::InBaseUnits(std::get<float>(readings.at(1)), std::get<std::int16_t>(readings.at(0))));
+		static_cast<NumericField *>(control)->setValue(plots::inBaseUnits(readings.at(0), readings.at(1)));
 	}
 };
 
@@ -290,7 +283,8 @@ public:
 	}
 };
 
-// A slide gauge: the value as read; the window sets its axis.
+// A slide gauge: the value as read; its axis runs from the parameter's
+// "Minval" to its "Maxval", read at every activation.
 class BoardSlide final : public BoardFieldBehaviour
 {
 public:
@@ -306,11 +300,31 @@ public:
 	{
 		static_cast<widgets::SlideGauge *>(control)->setValue(std::get<float>(reading));
 	}
+	void activate(const forms::PowerSupply &h, std::int16_t slot, const QString &parameter,
+	              QWidget *control) const override
+	{
+		try {
+			const auto minimum = h.ParameterProperty<float>(slot, parameter, QStringLiteral("Minval"));
+			const auto maximum = h.ParameterProperty<float>(slot, parameter, QStringLiteral("Maxval"));
+			auto *slide = static_cast<widgets::SlideGauge *>(control);
+			slide->setMinimum(minimum);
+			slide->setMaximum(maximum);
+		} catch (const std::exception &) {
+			// The axis keeps its range.
+		}
+	}
 };
 
 } // namespace
 
 void FieldBehaviour::connectEdits(QWidget *, int, const ElementArray &, FieldEdits &) const {}
+
+void BoardFieldBehaviour::activate(const forms::PowerSupply &, std::int16_t, const QString &, QWidget *) const {}
+
+bool isGuarded(FieldClass field)
+{
+	return behaviourOf(field).guarded();
+}
 
 const FieldBehaviour &behaviourOf(FieldClass field)
 {

@@ -3,8 +3,8 @@
 
 #include "forms/Form.h"
 #include "forms/PowerSupply.h"
+#include "panels/FieldReads.h"
 #include "panels/PanelSpec.h"
-#include "panels/RefreshPlan.h"
 
 #include <QString>
 #include <QWidget>
@@ -61,9 +61,13 @@ protected:
 /* The one definition of each field class. */
 const FieldBehaviour &behaviourOf(FieldClass field);
 
+/* Whether the refresh leaves a field of this class alone while it is the active control. */
+bool isGuarded(FieldClass field);
+
 /*
  * The behaviour of a kind of board field, written once as a field class's is:
- * the one call a refresh makes for it, its control and how it shows the reading.
+ * the one call a refresh makes for it, its control, how it shows the
+ * reading and what an activation of the window reads for it.
  */
 class BoardFieldBehaviour
 {
@@ -71,6 +75,13 @@ public:
 	virtual FieldRead read(const QString &parameter) const = 0;
 	virtual QWidget *make(const BoardFieldSpec &field, QWidget *parent) const = 0;
 	virtual void show(QWidget *control, const Reading &reading) const = 0;
+	/*
+	 * What the window's activation sets in `control` from the properties of
+	 * board parameter `parameter` of `slot`; nothing by default. A failed
+	 * read leaves the control as it was: a lost link shows at the next refresh.
+	 */
+	virtual void activate(const forms::PowerSupply &h, std::int16_t slot, const QString &parameter,
+	                      QWidget *control) const;
 
 protected:
 	~BoardFieldBehaviour() = default;

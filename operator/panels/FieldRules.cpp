@@ -1,15 +1,8 @@
 #include "panels/FieldRules.h"
 
-#include "panels/FieldBehaviour.h"
-
 #include "plots/Lib.h"
 
 namespace voltaryx::panels {
-
-bool isGuarded(FieldClass field)
-{
-	return behaviourOf(field).guarded();
-}
 
 QString prefixedFormat(std::int16_t exponent, const QString &unit)
 {

@@ -1,17 +1,12 @@
 #ifndef VOLTARYX_PANELS_FIELDRULES_H
 #define VOLTARYX_PANELS_FIELDRULES_H
 
-#include "panels/PanelSpec.h"
-
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 
 namespace voltaryx::panels {
-
-/* Whether the refresh leaves a field of this class alone while it is the active control. */
-bool isGuarded(FieldClass field);
 
 /*
  * The format text of a prefixed set value: a blank, then the prefix of

@@ -3,7 +3,6 @@
 
 #include "widgets/OleColor.h"
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -132,18 +131,12 @@ struct PanelSpec {
 	std::vector<FrameSpec> frames = {}; // in creation order, parents before children
 	std::vector<ColumnSpec> columns = {};
 	// The per-channel order of the element arrays, by control name; empty:
-	// the family order (kFamilyOrder) of the arrays the panel has.
+	// the family order of the arrays the panel has (familyOrder()).
 	std::vector<const char *> order = {};
 	std::vector<BoardFieldSpec> boardFields = {}; // in refresh order, "Temp" last
 	std::vector<HeadingSpec> headings = {};
 	std::vector<ShapeSpec> shapes = {};
 	std::optional<RectSpec> tabStrip = {}; // tabs "Page 1" and "Page 2"; none: one page
-};
-
-/* The family order of the channel fields. */
-inline constexpr std::array<const char *, 17> kFamilyOrder = {
-    "txtChName", "ledPw", "V0Set", "I0Set", "V1Set", "I1Set",     "SVMax", "Trip",   "TripInt",
-    "TripExt",   "POn",   "PDwn",  "VMon",  "IMon",  "lblStatus", "RmpUp", "RmpDwn",
 };
 
 } // namespace voltaryx::panels

@@ -14,6 +14,13 @@ const PanelSpec &r2043Table()
 	const RunPlace lv{.frame = "Frame3", .firstChannel = 2, .lastChannel = 2};
 	const RunPlace remote{.frame = "Frame1", .firstChannel = kRemote};
 	const RunPlace remoteValues{.frame = "Frame1", .firstChannel = kRemote, .elementOffset = kRemote};
+	static const std::vector<ColumnSpec> columns =
+	    columnsOf(nameColumn(hv, 120, "Label8"), nameColumn(lv, 120, "Label10"), nameColumn(remote, 120, "Label1"),
+	              powerColumn(hv, 1500, "Label7", kSwitchHeight), powerColumn(lv, 1500, "Label9", kSwitchHeight),
+	              powerColumn(remote, 1500, "Label2", kSwitchHeight), statusColumn(hv, 1860, "Label6"),
+	              statusColumn({.frame = "Frame1", .firstChannel = kRemote, .elementOffset = 1}, 7680, "Label15"),
+	              setMonitorColumns(remoteValues, {.left = 1860, .valueWidth = 735}),
+	              svMaxColumn(remoteValues, 6900, 735, "Label4(4)"));
 	static const PanelSpec spec{
 	    .clientWidth = 9210,
 	    .clientHeight = 7605,
@@ -49,14 +56,9 @@ const PanelSpec &r2043Table()
 	             .headingTop = 300,
 	             .firstRowTop = 600},
 	        },
-	    .columns =
-	        columnsOf(nameColumn(hv, 120, "Label8"), nameColumn(lv, 120, "Label10"), nameColumn(remote, 120, "Label1"),
-	                  powerColumn(hv, 1500, "Label7", kSwitchHeight), powerColumn(lv, 1500, "Label9", kSwitchHeight),
-	                  powerColumn(remote, 1500, "Label2", kSwitchHeight), statusColumn(hv, 1860, "Label6"),
-	                  statusColumn({.frame = "Frame1", .firstChannel = kRemote, .elementOffset = 1}, 7680, "Label15"),
-	                  setMonitorColumns(remoteValues, {.left = 1860, .valueWidth = 735}),
-	                  svMaxColumn(remoteValues, 6900, 735, "Label4(4)")),
-	    .order = {"txtChName", "ledPw", "lblStatus", "V0Set", "I0Set", "SVMax", "VMon", "IMon", "RmpUp", "RmpDwn"},
+	    .columns = columns,
+	    // The family's with the status right after the switch.
+	    .order = statusAfterSwitchOrder(columns),
 	    .boardFields =
 	        {
 	            temperatureSlide(5460, 180, 3675, 915),

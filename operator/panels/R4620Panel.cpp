@@ -2,28 +2,18 @@
 
 #include "panels/FamilyColumns.h"
 
+#include <utility>
+
 namespace voltaryx::panels {
 
 PanelSpec R4620Panel::makeTable(const Heights &heights)
 {
 	PanelSpec spec{.clientWidth = 9630, .clientHeight = heights.client, .rows = heights.rows};
-	spec.frames = {
-	    {.name = "frameMain",
-	     .parent = "",
-	     .left = 1440,
-	     .top = 120,
-	     .width = 6195,
-	     .height = heights.frame,
-	     .page = Page::Main},
-	    {.name = "frameMore",
-	     .parent = "",
-	     .left = 1380,
-	     .top = 120,
-	     .width = 6195,
-	     .height = heights.frame,
-	     .page = Page::More},
-	};
-	spec.columns = twoPageFamilyColumns({.left = 60, .width = 855});
+	TwoPageColumns pages =
+	    twoPageFamilyColumns({.mainLeft = 1440, .moreLeft = 1380, .top = 120, .width = 6195, .height = heights.frame},
+	                         {.left = 60, .width = 855});
+	spec.frames = std::move(pages.frames);
+	spec.columns = std::move(pages.columns);
 	const int group = heights.statusGroup;
 	spec.boardFields = {
 	    {.control = "BdStatus",

@@ -1,6 +1,6 @@
 #include "panels/RefreshPlan.h"
 
-#include "panels/FieldBehaviour.h"
+#include "panels/FamilyColumns.h"
 
 #include <algorithm>
 #include <set>
@@ -13,78 +13,17 @@ QString text(const char *utf8)
 	return utf8 ? QString::fromUtf8(utf8) : QString();
 }
 
-bool covers(const ElementArray &array, const ColumnSpec &run, int channel)
-{
-	return channel >= run.firstChannel && channel <= array.lastChannel(run);
-}
-
 // The order of the panel's arrays by control name: its own, or the family's
 // restricted to the arrays it has.
 std::vector<QString> orderOf(const PanelSpec &spec)
 {
 	std::vector<QString> order;
-	if (!spec.order.empty()) {
-		for (const char *name : spec.order)
-			order.push_back(text(name));
-		return order;
-	}
-	for (const char *name : kFamilyOrder) {
-		const bool present = std::any_of(spec.columns.begin(), spec.columns.end(),
-		                                 [&](const ColumnSpec &c) { return text(c.control) == text(name); });
-		if (present)
-			order.push_back(text(name));
-	}
+	for (const char *name : spec.order.empty() ? familyOrder(spec.columns) : spec.order)
+		order.push_back(text(name));
 	return order;
 }
 
 } // namespace
-
-ElementArray::ElementArray(const ColumnSpec &first, int rows)
-    : control_(text(first.control)), parameter_(text(first.parameter)), unit_(text(first.unit)), field_(first.field),
-      behaviour_(&behaviourOf(first.field)), rows_(rows), runs_{&first}
-{}
-
-void ElementArray::addRun(const ColumnSpec &run)
-{
-	runs_.push_back(&run);
-}
-
-int ElementArray::lastChannel(const ColumnSpec &run) const
-{
-	return run.lastChannel == kLastRow ? rows_ - 1 : run.lastChannel;
-}
-
-std::optional<int> ElementArray::elementOf(int channel) const
-{
-	for (const ColumnSpec *run : runs_) {
-		if (covers(*this, *run, channel))
-			return channel - run->elementOffset;
-	}
-	return std::nullopt;
-}
-
-const ColumnSpec *ElementArray::runOf(int element) const
-{
-	for (const ColumnSpec *run : runs_) {
-		if (covers(*this, *run, element + run->elementOffset))
-			return run;
-	}
-	return nullptr;
-}
-
-int ElementArray::channelOf(int element) const
-{
-	const ColumnSpec *run = runOf(element);
-	return run ? element + run->elementOffset : -1;
-}
-
-int ElementArray::count() const
-{
-	int count = 0;
-	for (const ColumnSpec *run : runs_)
-		count = std::max(count, lastChannel(*run) - run->elementOffset + 1);
-	return count;
-}
 
 std::vector<ElementArray> refreshOrder(const PanelSpec &spec)
 {
@@ -106,50 +45,28 @@ MissingRow::MissingRow(int channel)
     : std::out_of_range("the panel has no row for channel " + std::to_string(channel)), channel_(channel)
 {}
 
-Reading runRead(const forms::PowerSupply &h, std::int16_t slot, const FieldRead &read)
-{
-	const PlannedCall &call = read.call;
-	const auto as = [&read](auto &&get) -> Reading {
-		switch (read.as) {
-		case ReadAs::Text: return get(QString());
-		case ReadAs::Short: return get(std::int16_t{});
-		case ReadAs::Long: return get(std::int32_t{});
-		case ReadAs::Single: break;
-		}
-		return get(float{});
-	};
-	switch (call.member) {
-	case PlannedCall::Member::ChannelName: return h.ChannelName(slot, call.channel.value_or(0));
-	case PlannedCall::Member::ParameterProperty:
-		return as(
-		    [&]<typename T>(T) { return h.ParameterProperty<T>(slot, call.parameter, call.property, call.channel); });
-	case PlannedCall::Member::ParameterValue:
-		return as([&]<typename T>(T) { return h.ParameterValue<T>(slot, call.parameter, call.channel); });
-	case PlannedCall::Member::GetCrateMap: break;
-	}
-	throw std::invalid_argument("the crate map is no reading of a field");
-}
-
-std::vector<PlannedCall> fieldCalls(FieldClass field, const QString &parameter, std::int16_t channel)
-{
-	std::vector<PlannedCall> calls;
-	for (FieldRead &read : behaviourOf(field).reads(parameter, channel))
-		calls.push_back(std::move(read.call));
-	return calls;
-}
-
 RefreshPlan planRefresh(const PanelSpec &spec, int channels)
 {
-	using Member = PlannedCall::Member;
+	// The walk of the refresh with every field read and nothing shown.
+	struct Record {
+		RefreshPlan &plan;
+		int channels;
+		std::optional<int> crateMap()
+		{
+			plan.calls.push_back({PlannedCall::Member::GetCrateMap, {}, {}, {}});
+			return channels;
+		}
+		void boardField(std::size_t, const FieldRead &read) { plan.calls.push_back(read.call); }
+		void channelField(int, const ElementArray &, int, const std::vector<FieldRead> &reads)
+		{
+			for (const FieldRead &read : reads)
+				plan.calls.push_back(read.call);
+		}
+	};
 	RefreshPlan plan;
-	plan.calls.push_back({Member::GetCrateMap, {}, {}, {}});
-	for (const BoardFieldSpec &board : spec.boardFields)
-		plan.calls.push_back(behaviourOf(board.kind).read(text(board.parameter)).call);
+	Record record{plan, channels};
 	try {
-		forEachChannelField(refreshOrder(spec), spec.rows, channels, [&](int ch, const ElementArray &array, int) {
-			for (PlannedCall &call : fieldCalls(array.field(), array.parameter(), static_cast<std::int16_t>(ch)))
-				plan.calls.push_back(std::move(call));
-		});
+		walkRefresh(spec, refreshOrder(spec), record);
 	} catch (const MissingRow &) {
 		plan.missingRow = true;
 	}

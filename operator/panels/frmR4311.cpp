@@ -2,6 +2,7 @@
 
 #include "panels/FamilyColumns.h"
 #include "plots/Lib.h"
+#include "plots/TaggedWindow.h"
 #include "plots/frmR4311Graph.h"
 
 namespace voltaryx::panels {
@@ -43,9 +44,6 @@ PanelSpec makeTable()
 	    .clientWidth = 9855,
 	    .clientHeight = 6000,
 	    .rows = kMacroChannels * kPerMacroChannel,
-	    // The family order with HVMax between IMon and the status.
-	    .order = {"txtChName", "ledPw", "V0Set", "I0Set", "V1Set", "I1Set", "SVMax", "Trip", "TripInt", "TripExt",
-	              "POn", "PDwn", "VMon", "IMon", "HVMax", "lblStatus", "RmpUp", "RmpDwn"},
 	    .boardFields = {temperatureSlide(9240, 120, 555, 5415)},
 	    .tabStrip = RectSpec{7620, 5640, 1515, 315},
 	};
@@ -105,18 +103,12 @@ frmR4311::frmR4311(forms::PowerSupply &h) : BoardPanel(h, table()), h_(h)
 void frmR4311::ShowGraph(const QString &ParName, std::int16_t MacroChannel)
 {
 	const std::int16_t slot = panelSlot();
-	const QString tag = plots::Lib::MakeGraphTag(slot, MacroChannel, ParName);
-	for (forms::Form *window : forms::Form::loadedForms()) {
-		if (window->tag() == tag) {
-			window->Show();
-			return;
-		}
-	}
-	// Modeless and without an owner: the graph window outlives the panel.
-	auto *graph = new plots::frmR4311Graph(h_);
-	graph->setCaption(graphCaption(ParName, MacroChannel, slot));
-	graph->setTag(tag);
-	graph->Show();
+	plots::ShowTaggedWindow(plots::Lib::MakeGraphTag(slot, MacroChannel, ParName), [&]() -> forms::Form * {
+		// Modeless and without an owner: the graph window outlives the panel.
+		auto *graph = new plots::frmR4311Graph(h_);
+		graph->setCaption(graphCaption(ParName, MacroChannel, slot));
+		return graph;
+	});
 }
 
 } // namespace voltaryx::panels

@@ -6,28 +6,15 @@ namespace voltaryx::panels {
 
 const PanelSpec &frmR4810::table()
 {
+	static const TwoPageColumns pages =
+	    twoPageFamilyColumns({.mainLeft = 1440, .moreLeft = 1440, .top = 120, .width = 6195, .height = 3915},
+	                         {.left = 0, .width = 735, .pDwn = true});
 	static const PanelSpec spec{
 	    .clientWidth = 9630,
 	    .clientHeight = 4560,
 	    .rows = 12,
-	    .frames =
-	        {
-	            {.name = "frameMain",
-	             .parent = "",
-	             .left = 1440,
-	             .top = 120,
-	             .width = 6195,
-	             .height = 3915,
-	             .page = Page::Main},
-	            {.name = "frameMore",
-	             .parent = "",
-	             .left = 1440,
-	             .top = 120,
-	             .width = 6195,
-	             .height = 3915,
-	             .page = Page::More},
-	        },
-	    .columns = twoPageFamilyColumns({.left = 0, .width = 735, .pDwn = true}),
+	    .frames = pages.frames,
+	    .columns = pages.columns,
 	    .boardFields =
 	        {
 	            {.control = "HVMax",

@@ -2,6 +2,7 @@
 
 #include "forms/Failure.h"
 #include "forms/Twips.h"
+#include "plots/ControlReads.h"
 #include "plots/GraphAxes.h"
 #include "plots/Lib.h"
 #include "plots/frmPlotAdd.h"
@@ -136,7 +137,7 @@ bool frmGraph::eventFilter(QObject *watched, QEvent *event)
 void frmGraph::Grafico_DragDrop(QObject *Source)
 {
 	const frmPlotAdd *picker = frmPlotAdd::ofTree(Source);
-	if (picker == nullptr || PlotCount_ >= MaxPlots || sampling_.handlerRunning())
+	if (picker == nullptr || PlotCount_ >= MaxPlots || guard_.messageOpen())
 		return;
 	const QTreeWidgetItem *node = picker->tvSysTree->SelectedItem();
 	if (!SysTree::isParameterNode(node) || node->parent() == nullptr || node->parent()->parent() == nullptr)
@@ -149,13 +150,13 @@ void frmGraph::Grafico_DragDrop(QObject *Source)
 	plot.setColor(Lib::NextFreeColor(PlotList_));
 
 	// Both reads come first: when one fails, nothing has changed yet.
-	const GraphSampling::Handler running(sampling_);
 	QString unit;
 	QString channel_name;
 	try {
 		unit = h_.ParameterProperty<QString>(plot.Board(), plot.ParName(), QStringLiteral("Unit"), plot.Channel());
 		channel_name = h_.ChannelName(plot.Board(), plot.Channel());
 	} catch (const std::exception &failure) {
+		const TickGuard::Message open(guard_);
 		forms::ReportFailure(this,
 		                     QStringLiteral("%1 of channel %2 in slot %3 could not be added to the graph.")
 		                         .arg(plot.ParName())
@@ -218,7 +219,7 @@ void frmGraph::Grafico_DragOver(QObject *Source)
 
 void frmGraph::ListView1_KeyUp(int KeyCode)
 {
-	if (KeyCode != Qt::Key_Delete || ListView1->topLevelItemCount() < 1 || sampling_.handlerRunning())
+	if (KeyCode != Qt::Key_Delete || ListView1->topLevelItemCount() < 1 || guard_.messageOpen())
 		return;
 	const QList<QTreeWidgetItem *> selected = ListView1->selectedItems();
 	if (selected.isEmpty())
@@ -258,15 +259,11 @@ void frmGraph::Timer1_Timer()
 {
 	if (PlotCount_ < 1)
 		return;
-	sampling_.tick([this] {
+	guard_.tick([this] {
 		std::vector<double> values(static_cast<std::size_t>(PlotCount_));
 		std::size_t k = 0;
-		for (const auto &p : PlotList_) {
-			const auto exponent =
-			    h_.ParameterProperty<std::int16_t>(p->Board(), p->ParName(), QStringLiteral("Exp"), p->Channel());
-			values[k] = Lib::InBaseUnits(h_.ParameterValue<float>(p->Board(), p->ParName(), p->Channel()), exponent);
-			++k;
-		}
+		for (const auto &p : PlotList_)
+			values[k++] = readInBaseUnits(h_, p->Board(), p->ParName(), p->Channel());
 		Grafico->chart(values);
 	});
 }

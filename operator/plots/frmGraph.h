@@ -3,8 +3,8 @@
 
 #include "forms/Form.h"
 #include "forms/PowerSupply.h"
-#include "plots/GraphSampling.h"
 #include "plots/HVPlots.h"
+#include "plots/TickGuard.h"
 #include "widgets/StripChart.h"
 
 #include <QAction>
@@ -79,7 +79,7 @@ private:
 	forms::PowerSupply &h_;
 	std::int16_t PlotCount_ = 0;
 	HVPlots PlotList_;
-	GraphSampling sampling_{*this, Timer1};
+	TickGuard guard_{*this, Timer1, QStringLiteral("Board removed"), QStringLiteral("Sampling the graph failed.")};
 };
 
 } // namespace voltaryx::plots

@@ -2,6 +2,7 @@
 
 #include "forms/Failure.h"
 #include "forms/Twips.h"
+#include "plots/ControlReads.h"
 #include "plots/Lib.h"
 #include "widgets/OleColor.h"
 #include "widgets/WrappingCheckBox.h"
@@ -26,7 +27,6 @@ constexpr int kChartHeightMargin = 500;
 constexpr int kChartWidthMargin = 300;
 
 const QString kUnit = QStringLiteral("Unit");
-const QString kExp = QStringLiteral("Exp");
 
 } // namespace
 
@@ -117,7 +117,6 @@ void frmR4311Graph::addPlot(int sub_channel)
 
 void frmR4311Graph::chkCh_Click(int Index)
 {
-	const GraphSampling::Handler running(sampling_);
 	QCheckBox *box = chkCh.at(static_cast<std::size_t>(Index));
 	const bool shown = box->isChecked();
 	try {
@@ -133,6 +132,7 @@ void frmR4311Graph::chkCh_Click(int Index)
 		// The box goes back to what the chart shows.
 		const QSignalBlocker quiet(box);
 		box->setChecked(!shown);
+		const TickGuard::Message open(guard_);
 		forms::ReportFailure(this,
 		                     (shown ? QStringLiteral("The plot of %1 could not be shown.")
 		                            : QStringLiteral("The plot of %1 could not be hidden."))
@@ -152,15 +152,13 @@ void frmR4311Graph::Timer1_Timer()
 	const int count = Grafico->plotCount();
 	if (count == 0)
 		return;
-	sampling_.tick([this, count] {
+	guard_.tick([this, count] {
 		// Board, macro channel and parameter come from the tag, activated or not.
 		activateOnce();
 		std::vector<double> values(static_cast<std::size_t>(count));
 		for (int i = 0; i < count; ++i) {
 			const std::int16_t channel = plotBoardChannel(Grafico->plot(i + 1)->name(), TagChannel_);
-			const auto exponent = h_.ParameterProperty<std::int16_t>(TagBoard_, TagParName_, kExp, channel);
-			values[static_cast<std::size_t>(i)] =
-			    Lib::InBaseUnits(h_.ParameterValue<float>(TagBoard_, TagParName_, channel), exponent);
+			values[static_cast<std::size_t>(i)] = readInBaseUnits(h_, TagBoard_, TagParName_, channel);
 		}
 		Grafico->chart(values);
 	});

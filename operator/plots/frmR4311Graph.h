@@ -3,7 +3,7 @@
 
 #include "forms/Form.h"
 #include "forms/PowerSupply.h"
-#include "plots/GraphSampling.h"
+#include "plots/TickGuard.h"
 #include "widgets/StripChart.h"
 
 #include <QCheckBox>
@@ -84,7 +84,7 @@ private:
 	std::int16_t TagBoard_ = 0;
 	QString TagParName_;
 	std::int16_t TagChannel_ = 0;
-	GraphSampling sampling_{*this, Timer1};
+	TickGuard guard_{*this, Timer1, QStringLiteral("Board removed"), QStringLiteral("Sampling the graph failed.")};
 };
 
 } // namespace voltaryx::plots
