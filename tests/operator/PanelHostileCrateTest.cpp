@@ -1,6 +1,6 @@
 // The R4810 panel against a crate that sends frames that are not the reply to
 // the request (a second copy of a reply, a reply under another command's name
-// or another session's key), on 127.0.33.0/24 through the real control: every
+// or another session's key), on 127.0.34.0/24 through the real control: every
 // field shows what the crate holds, not the answer to an earlier read.
 #include "PanelFixture.h"
 
@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(cratesim::Fault)
 
 namespace {
 
-constexpr char kRange[] = "127.0.33.0/24";
+constexpr char kRange[] = "127.0.34.0/24";
 constexpr int kSlot = 0; // the built-in crate's R4810
 
 } // namespace

@@ -1,7 +1,7 @@
 # The board panels, driven with Qt Test against an emulated crate on a range
 # of each executable's own (R4810 127.0.20.0/24, R4620 and R2043
 # 127.0.22.0/24, R4810 against a crate that sends frames that are not the
-# reply 127.0.33.0/24) through the real control, registered in a temporary registry
+# reply 127.0.34.0/24) through the real control, registered in a temporary registry
 # of the test process (PanelFixture.h).
 function(voltaryx_add_panel_test name)
   voltaryx_add_window_test(${name} voltaryx_panels ${ARGN} PanelFixture.h)
