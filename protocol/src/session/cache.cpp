@@ -10,7 +10,7 @@ namespace mf4410::session {
 Mf4410Status RefreshCache(Session &session) noexcept
 {
 	try {
-		Exchange get(session, "GETSYSINFO");
+		Exchange get(session, wire::CommandRow("GETSYSINFO"));
 		if (const Mf4410Status status = get.run(); status != 0)
 			return status;
 		try {

@@ -1,16 +1,32 @@
 #include "wire/writer.h"
 
 #include <cstring>
+#include <utility>
 
 namespace mf4410::wire {
 
-Writer::Writer(std::size_t payload_capacity)
-    : buffer_(new std::byte[kLengthBytes + payload_capacity]()), capacity_(payload_capacity)
-{}
+Writer::Writer(std::size_t payload_capacity) : counting_(false), capacity_(payload_capacity)
+{
+	if (kLengthBytes + payload_capacity > kInlineBytes)
+		heap_.reset(new std::byte[kLengthBytes + payload_capacity]);
+}
+
+Writer::Writer(Writer &&other) noexcept
+    : counting_(other.counting_), heap_(std::move(other.heap_)), capacity_(other.capacity_), size_(other.size_),
+      failed_(other.failed_)
+{
+	if (!counting_ && !heap_) { // a frame inside the writer: copied, and the copy left behind wiped
+		std::memcpy(inline_.data(), other.inline_.data(), kLengthBytes + size_);
+		other.wipe();
+	}
+	other.counting_ = true;
+	other.capacity_ = other.size_ = 0;
+	other.failed_ = false;
+}
 
 std::byte *Writer::reserve(std::size_t n) noexcept
 {
-	if (!buffer_) { // counting
+	if (counting_) {
 		size_ += n;
 		return nullptr;
 	}
@@ -18,7 +34,7 @@ std::byte *Writer::reserve(std::size_t n) noexcept
 		failed_ = true;
 		return nullptr;
 	}
-	std::byte *at = buffer_.get() + kLengthBytes + size_;
+	std::byte *at = frame_bytes() + kLengthBytes + size_;
 	size_ += n;
 	return at;
 }
@@ -62,25 +78,26 @@ Writer &Writer::text(std::string_view text) noexcept
 
 std::span<const std::byte> Writer::payload() const noexcept
 {
-	if (!buffer_)
+	if (counting_)
 		return {};
-	return {buffer_.get() + kLengthBytes, size_};
+	return {frame_bytes() + kLengthBytes, size_};
 }
 
 std::span<const std::byte> Writer::frame() noexcept
 {
-	if (!buffer_)
+	if (counting_)
 		return {};
+	std::byte *frame = frame_bytes();
 	const auto length = static_cast<std::uint32_t>(size_);
 	for (std::size_t i = 0; i < kLengthBytes; ++i)
-		buffer_[i] = std::byte((length >> (24 - 8 * i)) & 0xFFu);
-	return {buffer_.get(), kLengthBytes + size_};
+		frame[i] = std::byte((length >> (24 - 8 * i)) & 0xFFu);
+	return {frame, kLengthBytes + size_};
 }
 
 void Writer::wipe() noexcept
 {
-	if (buffer_)
-		explicit_bzero(buffer_.get(), kLengthBytes + capacity_);
+	if (!counting_)
+		explicit_bzero(frame_bytes(), kLengthBytes + capacity_);
 }
 
 } // namespace mf4410::wire
