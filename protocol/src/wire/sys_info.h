@@ -63,6 +63,9 @@ struct SlotInfo {
 struct SysInfo {
 	std::vector<ParamDesc> params;
 	std::vector<SlotInfo> slots;
+	// The reply data that the session decoded this cache from (DecodeSysInfo
+	// leaves it empty): a refresh that gets the same data again keeps the cache.
+	std::vector<std::byte> source;
 
 	// The first slot record, in cache order, whose number is `slot`, or nullptr.
 	const SlotInfo *find_slot(std::uint16_t slot) const noexcept;
