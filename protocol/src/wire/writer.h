@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -37,6 +38,8 @@ public:
 	Writer(Writer &&other) noexcept;
 	Writer &operator=(Writer &&) = delete;
 
+	// The writes are defined below, in this header: a request is a score of
+	// them, made twice (CountBytes), and each is a few instructions.
 	Writer &u8(std::uint8_t value) noexcept;
 	Writer &u16(std::uint16_t value) noexcept;
 	Writer &u32(std::uint32_t value) noexcept;
@@ -72,6 +75,58 @@ private:
 	std::size_t size_ = 0;     // payload bytes written
 	bool failed_ = false;
 };
+
+inline std::byte *Writer::reserve(std::size_t n) noexcept
+{
+	if (counting_) {
+		size_ += n;
+		return nullptr;
+	}
+	if (failed_ || n > capacity_ - size_) {
+		failed_ = true;
+		return nullptr;
+	}
+	std::byte *at = frame_bytes() + kLengthBytes + size_;
+	size_ += n;
+	return at;
+}
+
+inline Writer &Writer::u8(std::uint8_t value) noexcept
+{
+	if (std::byte *p = reserve(1))
+		p[0] = std::byte{value};
+	return *this;
+}
+
+inline Writer &Writer::u16(std::uint16_t value) noexcept
+{
+	if (std::byte *p = reserve(2)) {
+		p[0] = std::byte(value >> 8);
+		p[1] = std::byte(value & 0xFFu);
+	}
+	return *this;
+}
+
+inline Writer &Writer::u32(std::uint32_t value) noexcept
+{
+	if (std::byte *p = reserve(4)) {
+		for (int i = 0; i < 4; ++i)
+			p[i] = std::byte((value >> (24 - 8 * i)) & 0xFFu);
+	}
+	return *this;
+}
+
+inline Writer &Writer::bytes(std::span<const std::byte> data) noexcept
+{
+	if (std::byte *p = reserve(data.size()); p && !data.empty())
+		std::memcpy(p, data.data(), data.size());
+	return *this;
+}
+
+inline Writer &Writer::text(std::string_view text) noexcept
+{
+	return bytes(std::as_bytes(std::span<const char>(text.data(), text.size())));
+}
 
 // The payload bytes that `write(Writer &)` writes, found by running it on a
 // counting writer.  Sizing a buffer this way and then running the same
