@@ -88,27 +88,32 @@ inline constexpr std::array<CommandDesc, kCommandCount + 1> kCommandTable = {{
     {"", HeaderKind{}, 0, 0, 0},
 }};
 
-// The first row whose name equals `name` exactly, or nullptr when the search
-// reaches the end row (so the empty name is never found).
+// Position of the first row whose name equals `name` exactly, or
+// kCommandCount when the search reaches the end row (so the empty name is
+// never found).
+constexpr std::size_t CommandIndex(std::string_view name) noexcept
+{
+	std::size_t index = 0;
+	while (index < kCommandCount && kCommandTable[index].name != name)
+		++index;
+	return index;
+}
+
+// That row, or nullptr.
 constexpr const CommandDesc *FindCommandDesc(std::string_view name) noexcept
 {
-	for (const CommandDesc &row : kCommandTable) {
-		if (row.name.empty())
-			break;
-		if (row.name == name)
-			return &row;
-	}
-	return nullptr;
+	const std::size_t index = CommandIndex(name);
+	return index < kCommandCount ? &kCommandTable[index] : nullptr;
 }
 
 // The row of a command the library sends, found while compiling: a name that
 // is not in the table does not compile, and no exchange searches the table.
 consteval const CommandDesc &CommandRow(std::string_view name)
 {
-	const CommandDesc *row = FindCommandDesc(name);
-	if (!row)
+	const std::size_t index = CommandIndex(name);
+	if (index == kCommandCount)
 		throw "no such command in the table";
-	return *row;
+	return kCommandTable[index];
 }
 
 // Bytes of the request header: the name, ":" and the 4 key bytes for header
