@@ -32,8 +32,11 @@ namespace mf4410::session {
 //   ... copy the values out ...
 //   return session.status();
 //
-// The constructors throw std::bad_alloc (the export's guard turns it into 9)
-// and std::logic_error for a name that is not in the command table.
+// The reply is read into the session's reply buffer and stays there until the
+// session's next exchange, so the exchanges of a session follow one another
+// (as they must on its one link).  The constructors throw std::bad_alloc (the
+// export's guard turns it into 9), and those that take the command's name as
+// text std::logic_error for a name that is not in the command table.
 class Exchange
 {
 public:
