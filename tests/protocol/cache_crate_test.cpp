@@ -174,5 +174,24 @@ TEST_F(CacheTest, RefreshSeesABoardInsertedMeanwhile)
 	EXPECT_FALSE(slot->channels.empty());
 }
 
+TEST_F(CacheTest, RefreshKeepsTheCacheForTheSameDataAndRebuildsItForOtherData)
+{
+	const wire::SysInfo *before = session_->cache.get();
+	ASSERT_EQ(RefreshCache(*session_), 0) << session_->message();
+	EXPECT_EQ(session_->cache.get(), before);
+
+	// The same board with another scale: a reply of the same length whose
+	// data differ in one descriptor.
+	cratesim::Board rescaled = *SmallCrate().slots[2];
+	rescaled.channels[0].params.params[0].desc.scale = 20;
+	crate_.insert_board(2, rescaled);
+	ASSERT_EQ(RefreshCache(*session_), 0) << session_->message();
+	const wire::SlotInfo *slot = cache().find_slot(2);
+	ASSERT_NE(slot, nullptr);
+	const wire::ParamDesc *v0set = cache().find_param(slot->channels[0].params, "V0Set");
+	ASSERT_NE(v0set, nullptr);
+	EXPECT_EQ(v0set->scale, 20);
+}
+
 } // namespace
 } // namespace mf4410::session

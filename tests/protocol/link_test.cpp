@@ -180,4 +180,21 @@ TEST_F(LinkTest, TwoRepliesInOneReadAreTakenOneByOne)
 	EXPECT_EQ(reply_.size(), 50u);
 }
 
+// The session keeps the room of its replies from one exchange to the next,
+// but no more than its receive buffer keeps.
+TEST_F(LinkTest, TheRoomOfALongReplyIsGivenBackWithTheNextShortOne)
+{
+	constexpr std::size_t kLong = 4 * mf4410::net::ReceiveBuffer::kKeptBytes;
+	std::vector<std::byte> both = Frame(kLong);
+	const std::vector<std::byte> second = Frame(30);
+	both.insert(both.end(), second.begin(), second.end());
+	std::thread crate([&] { peer_.write(both); });
+	EXPECT_EQ(ask(), MF4410_OK) << session_.message();
+	EXPECT_EQ(reply_.size(), kLong);
+	EXPECT_EQ(ask(), MF4410_OK) << session_.message();
+	EXPECT_EQ(reply_.size(), 30u);
+	EXPECT_LE(session_.reply.capacity(), mf4410::net::ReceiveBuffer::kKeptBytes);
+	crate.join();
+}
+
 } // namespace

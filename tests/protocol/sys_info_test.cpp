@@ -102,6 +102,23 @@ TEST(SysInfoDecoder, LookupsTakeTheFirstOfDuplicateNamesAndMatchCase)
 	EXPECT_EQ(info->find_param(list, "V0Se"), nullptr);
 }
 
+// A name is its bytes up to the first NUL: all ten when there is none, and
+// whatever stands behind a NUL is not part of it.
+TEST(SysInfoDecoder, LookupsMatchTheNameUpToItsFirstNul)
+{
+	const std::optional<SysInfo> info = DecodeSysInfo(EncodeSysInfo(
+	    {Numeric("ABCDEFGHIJ"), Numeric(std::string("Pw\0junk", 7)), Numeric("ABCDEFGHI")}, {{0, {}, {{0, 1, 2}}}}));
+	ASSERT_TRUE(info);
+	const ParamIndexList &list = info->slots[0].channels[0].params;
+	EXPECT_EQ(info->find_param(list, "ABCDEFGHIJ"), &info->params[0]);
+	EXPECT_EQ(info->find_param(list, "ABCDEFGHI"), &info->params[2]);
+	EXPECT_EQ(info->find_param(list, "Pw"), &info->params[1]);
+	EXPECT_EQ(info->params[1].name_text(), "Pw");
+	EXPECT_EQ(info->find_param(list, "Pwjunk"), nullptr);
+	EXPECT_EQ(info->find_param(list, "ABCDEFGHIJK"), nullptr);
+	EXPECT_EQ(info->find_param(list, ""), nullptr);
+}
+
 TEST(SysInfoDecoder, AcceptsAMissingColonAtTheVeryEnd)
 {
 	Bytes data = EncodeSysInfo({Numeric("I0Set")}, {{0, {0}, {{0}}}});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wire/command_table.h"
@@ -91,6 +92,29 @@ TEST(Writer, WipeClearsWhatWasWritten)
 	request.wipe();
 	for (std::byte b : request.frame().subspan(Writer::kLengthBytes))
 		EXPECT_EQ(b, std::byte{0});
+}
+
+// Frames up to kInlineBytes are held in the writer, longer ones in a buffer
+// of their own; a move takes either over whole and leaves a counting writer.
+TEST(Writer, FramesInsideAndOutsideTheWriterSurviveAMove)
+{
+	for (const std::size_t payload : {std::size_t{0}, Writer::kInlineBytes - Writer::kLengthBytes,
+	                                  Writer::kInlineBytes - Writer::kLengthBytes + 1, std::size_t{1000}}) {
+		SCOPED_TRACE(payload);
+		Writer written(payload);
+		for (std::size_t i = 0; i < payload; ++i)
+			written.u8(static_cast<std::uint8_t>(i));
+		ASSERT_TRUE(written.ok());
+		const auto frame = written.frame();
+		const std::vector<std::byte> expected(frame.begin(), frame.end());
+		EXPECT_EQ(expected.size(), Writer::kLengthBytes + payload);
+
+		Writer moved(std::move(written));
+		const auto taken = moved.frame();
+		EXPECT_EQ(std::vector<std::byte>(taken.begin(), taken.end()), expected);
+		EXPECT_TRUE(written.frame().empty()); // NOLINT(bugprone-use-after-move): a counting writer now
+		EXPECT_EQ(written.size(), 0u);
+	}
 }
 
 TEST(Reader, ShortReadFailsForGoodAndReadsZero)

@@ -1,6 +1,8 @@
 #include "session/cache.h"
 
+#include <algorithm>
 #include <new>
+#include <span>
 
 #include "session/exchange.h"
 #include "wire/sys_info.h"
@@ -10,13 +12,19 @@ namespace mf4410::session {
 Mf4410Status RefreshCache(Session &session) noexcept
 {
 	try {
-		Exchange get(session, "GETSYSINFO");
+		Exchange get(session, wire::CommandRow("GETSYSINFO"));
 		if (const Mf4410Status status = get.run(); status != 0)
 			return status;
+		const std::span<const std::byte> data = get.data_bytes();
+		// The cache is what its data decode to, so the same data again leave
+		// it as it stands (the crate map of every panel refresh asks anew).
+		if (session.cache && std::ranges::equal(session.cache->source, data))
+			return session.status();
 		try {
-			std::optional<wire::SysInfo> decoded = wire::DecodeSysInfo(get.data_bytes());
+			std::optional<wire::SysInfo> decoded = wire::DecodeSysInfo(data);
 			if (!decoded)
 				return get.malformed();
+			decoded->source.assign(data.begin(), data.end());
 			session.cache = std::make_unique<wire::SysInfo>(std::move(*decoded));
 		} catch (const std::bad_alloc &) {
 			session.cache.reset();

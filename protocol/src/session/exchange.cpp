@@ -19,6 +19,7 @@ const wire::CommandDesc &Exchange::Row(std::string_view command)
 Mf4410Status Exchange::run() noexcept
 {
 	answered_ = false;
+	reply_.clear(); // nothing of the session's last reply stands for this one
 	if (!request_.ok()) {
 		request_.wipe();
 		return session_.set_error(Status::no_memory);

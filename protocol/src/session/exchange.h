@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "session/session.h"
@@ -20,7 +21,7 @@ namespace mf4410::session {
 // session (status, message, data offset), and hand back a bounded Reader over
 // the data part.
 //
-//   Exchange get(session, "GETCHPARAM", [&](wire::Writer &out) {
+//   Exchange get(session, wire::CommandRow("GETCHPARAM"), [&](wire::Writer &out) {
 //       out.u16(slot).separator().text(name).separator().u16(n).separator();
 //       for (...) out.u16(channel);
 //   });
@@ -31,24 +32,37 @@ namespace mf4410::session {
 //   ... copy the values out ...
 //   return session.status();
 //
-// The constructors throw std::bad_alloc (the export's guard turns it into 9)
-// and std::logic_error for a name that is not in the command table.
+// The reply is read into the session's reply buffer and stays there until the
+// session's next exchange, so the exchanges of a session follow one another
+// (as they must on its one link).  The constructors throw std::bad_alloc (the
+// export's guard turns it into 9), and those that take the command's name as
+// text std::logic_error for a name that is not in the command table.
 class Exchange
 {
 public:
 	// A command that sends no argument fields.
-	Exchange(Session &session, std::string_view command) : Exchange(session, command, [](wire::Writer &) noexcept {}) {}
+	Exchange(Session &session, const wire::CommandDesc &command)
+	    : Exchange(session, command, [](wire::Writer &) noexcept {})
+	{}
 
 	// `write_arguments(wire::Writer &)` appends the argument fields behind the
 	// header.  It runs twice, once to size the request and once to write it
 	// (wire::BuildRequest), so it writes the same both times.
 	template <class WriteArguments>
-	Exchange(Session &session, std::string_view command, WriteArguments &&write_arguments)
-	    : session_(session), command_(Row(command)),
+	Exchange(Session &session, const wire::CommandDesc &command, WriteArguments &&write_arguments)
+	    : session_(session), command_(command), reply_(session.reply),
 	      request_(wire::BuildRequest(command_, session.session_key, write_arguments))
 	{
 		session_.command_in_use = &command_;
 	}
+
+	// The same for a command named at run time (the rows of a table): the
+	// name is looked up in the command table.
+	Exchange(Session &session, std::string_view command) : Exchange(session, Row(command)) {}
+	template <class WriteArguments>
+	Exchange(Session &session, std::string_view command, WriteArguments &&write_arguments)
+	    : Exchange(session, Row(command), std::forward<WriteArguments>(write_arguments))
+	{}
 
 	// Sends the request and reads and parses the reply.  Returns the session's
 	// status: 0 when the crate answered with status 0 (data() is then valid),
@@ -67,7 +81,8 @@ public:
 	// its link is out of step until the next exchange has found its reply.
 	Mf4410Status malformed() noexcept;
 
-	// The whole reply payload (for tests and diagnostics).
+	// The whole reply payload (for tests and diagnostics), until the session's
+	// next exchange.
 	const std::vector<std::byte> &reply() const noexcept { return reply_; }
 
 private:
@@ -76,8 +91,8 @@ private:
 
 	Session &session_;
 	const wire::CommandDesc &command_;
+	std::vector<std::byte> &reply_; // the session's
 	wire::Writer request_;
-	std::vector<std::byte> reply_;
 	std::size_t data_offset_ = 0;
 	bool answered_ = false;
 };

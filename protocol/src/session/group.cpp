@@ -22,7 +22,7 @@ Mf4410Status SendMemberList(Session &session, std::string_view command, std::uin
 
 Mf4410Status GetGroupMembers(Session &session, std::uint16_t group, std::vector<std::uint32_t> &members)
 {
-	Exchange get(session, "GETGRPCOMP", [group](wire::Writer &out) { out.u16(group); });
+	Exchange get(session, wire::CommandRow("GETGRPCOMP"), [group](wire::Writer &out) { out.u16(group); });
 	return RunAndDecode(get, wire::DecodeGroupMembers, [&](std::vector<std::uint32_t> &decoded) {
 		members = std::move(decoded);
 		return session.status();

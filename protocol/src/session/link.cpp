@@ -69,6 +69,10 @@ Outcome ReceiveFrame(Session &session, net::Stream &stream, const net::Deadline 
 			return ReceiveFailed(session, got);
 		}
 		const std::span<const std::byte> payload = buffer.pending().subspan(kLengthBytes, length);
+		// The reply's room is kept from one exchange to the next, as the
+		// receive buffer's is, up to the same size.
+		if (reply.capacity() > net::ReceiveBuffer::kKeptBytes && length <= net::ReceiveBuffer::kKeptBytes)
+			std::vector<std::byte>().swap(reply);
 		reply.assign(payload.begin(), payload.end());
 		buffer.consume(frame_bytes);
 	} catch (const std::bad_alloc &) {

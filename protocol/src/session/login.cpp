@@ -20,6 +20,7 @@ void ReleaseLostLink(Session &session) noexcept
 {
 	CloseLink(session);
 	session.received = net::ReceiveBuffer();
+	std::vector<std::byte>().swap(session.reply);
 	session.cache.reset();
 }
 
@@ -30,7 +31,8 @@ Mf4410Status OpenSession(Session &session, std::string_view connection_type, std
 	if (const Mf4410Status status = OpenLink(session, connection_type, address); status != 0)
 		return status;
 
-	Exchange login(session, "LOGIN", [&](wire::Writer &out) { out.text(user_name).separator().text(password); });
+	Exchange login(session, wire::CommandRow("LOGIN"),
+	               [&](wire::Writer &out) { out.text(user_name).separator().text(password); });
 	if (const Mf4410Status status = login.run(); status != 0)
 		return status;
 	wire::Reader data = login.data();
@@ -93,7 +95,7 @@ Mf4410Status Logout(Mf4410Handle handle) noexcept
 
 	Mf4410Status status;
 	try {
-		Exchange logout(session, "LOGOUT");
+		Exchange logout(session, wire::CommandRow("LOGOUT"));
 		status = logout.run();
 	} catch (...) {
 		status = session.set_error_of_exception();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "mf4410lib.h"
 #include "net/receive_buffer.h"
@@ -30,6 +31,9 @@ public:
 	net::ReceiveBuffer received;          // of the socket, not yet taken as a frame
 	std::unique_ptr<wire::SysInfo> cache; // none before login, after a failed allocation, and once the link is lost
 	std::int32_t data_offset = 0;         // of the last reply
+	// The payload of the last reply taken; its room is kept for the next
+	// exchange, as one exchange runs at a time.
+	std::vector<std::byte> reply;
 	// True while a reply is owed after a time-out, or a reply was left partly
 	// read or came malformed, or a request was partly sent: the next exchange
 	// then drops every frame that is not its whole reply.  Written by Transact

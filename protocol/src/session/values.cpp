@@ -22,7 +22,7 @@ Mf4410Status ReadValueCells(Session &session, Exchange &exchange, std::size_t n,
 {
 	return RunAndDecode(
 	    exchange, [n](std::span<const std::byte> data) { return wire::DecodeRawValues(data, n); },
-	    [&](const std::vector<std::uint32_t> &raws) {
+	    [&](const wire::RawValues &raws) {
 		    const wire::SysInfo *cache = session.require_cache();
 		    if (!cache)
 			    return session.status();
@@ -38,7 +38,8 @@ Mf4410Status ReadValueCells(Session &session, Exchange &exchange, std::size_t n,
 Mf4410Status GetChannelNames(Session &session, std::uint16_t slot, std::span<const std::uint16_t> channels,
                              char (*names)[MF4410_CHANNEL_NAME_CELL])
 {
-	Exchange get(session, "GETCHNAME", [&](wire::Writer &out) { wire::WriteGetChName(out, slot, channels); });
+	Exchange get(session, wire::CommandRow("GETCHNAME"),
+	             [&](wire::Writer &out) { wire::WriteGetChName(out, slot, channels); });
 	return RunAndDecode(
 	    get, [&](std::span<const std::byte> data) { return wire::DecodeChannelNames(data, channels.size()); },
 	    [&](const std::vector<std::string_view> &decoded) {
@@ -55,14 +56,16 @@ Mf4410Status GetChannelNames(Session &session, std::uint16_t slot, std::span<con
 Mf4410Status SetChannelName(Session &session, std::uint16_t slot, std::span<const std::uint16_t> channels,
                             std::string_view name)
 {
-	Exchange set(session, "SETCHNAME", [&](wire::Writer &out) { wire::WriteSetChName(out, slot, name, channels); });
+	Exchange set(session, wire::CommandRow("SETCHNAME"),
+	             [&](wire::Writer &out) { wire::WriteSetChName(out, slot, name, channels); });
 	return set.run();
 }
 
 Mf4410Status GetChannelValues(Session &session, std::uint16_t slot, std::string_view param,
                               std::span<const std::uint16_t> channels, void *values)
 {
-	Exchange get(session, "GETCHPARAM", [&](wire::Writer &out) { wire::WriteGetChParam(out, slot, param, channels); });
+	Exchange get(session, wire::CommandRow("GETCHPARAM"),
+	             [&](wire::Writer &out) { wire::WriteGetChParam(out, slot, param, channels); });
 	return ReadValueCells(
 	    session, get, channels.size(), wire::ParamType::channel_status, values, [&](const wire::SysInfo &cache) {
 		    const wire::SlotInfo *slot_info = cache.find_slot(slot);
@@ -94,7 +97,7 @@ Mf4410Status SetChannelValues(Session &session, std::uint16_t slot, std::string_
 	}
 	for (const wire::ChannelBatch &batch : grouped.batches) {
 		const std::int32_t raw = wire::RawFromValueCell(*batch.desc, value);
-		Exchange set(session, "SETCHPARAM",
+		Exchange set(session, wire::CommandRow("SETCHPARAM"),
 		             [&](wire::Writer &out) { wire::WriteSetChParam(out, slot, param, raw, batch.channels); });
 		if (const Mf4410Status status = set.run(); status != 0)
 			return status;
@@ -105,7 +108,8 @@ Mf4410Status SetChannelValues(Session &session, std::uint16_t slot, std::string_
 Mf4410Status GetBoardValues(Session &session, std::string_view param, std::span<const std::uint16_t> slots,
                             void *values)
 {
-	Exchange get(session, "GETBDPARAM", [&](wire::Writer &out) { wire::WriteGetBdParam(out, param, slots); });
+	Exchange get(session, wire::CommandRow("GETBDPARAM"),
+	             [&](wire::Writer &out) { wire::WriteGetBdParam(out, param, slots); });
 	return ReadValueCells(session, get, slots.size(), wire::ParamType::board_status, values,
 	                      [&](const wire::SysInfo &cache) {
 		                      return std::optional([&cache, slots, param](std::size_t i) -> const wire::ParamDesc * {
@@ -119,7 +123,7 @@ Mf4410Status TestBoard(Session &session, std::uint16_t slot, const BoardUse &use
 {
 	if (const Mf4410Status status = RefreshCache(session); status != 0)
 		return status;
-	Exchange test(session, "TSTBDPRES", [slot](wire::Writer &out) { out.u16(slot); });
+	Exchange test(session, wire::CommandRow("TSTBDPRES"), [slot](wire::Writer &out) { out.u16(slot); });
 	return RunAndDecode(test, wire::DecodeBoardIdentity, [&](const wire::BoardIdentity &board) {
 		use(board);
 		return session.status();
@@ -128,7 +132,7 @@ Mf4410Status TestBoard(Session &session, std::uint16_t slot, const BoardUse &use
 
 Mf4410Status GetCrateMap(Session &session, const CrateMapUse &use)
 {
-	Exchange map(session, "GETCRATEMAP");
+	Exchange map(session, wire::CommandRow("GETCRATEMAP"));
 	return RunAndDecode(map, wire::DecodeCrateMap, [&](const std::vector<wire::BoardIdentity> &slots) {
 		use(slots);
 		return session.status();
@@ -137,7 +141,7 @@ Mf4410Status GetCrateMap(Session &session, const CrateMapUse &use)
 
 Mf4410Status GetSystemComposition(Session &session, wire::SystemComposition &composition)
 {
-	Exchange get(session, "GETSYSCOMP");
+	Exchange get(session, wire::CommandRow("GETSYSCOMP"));
 	return RunAndDecode(get, wire::DecodeSystemComposition, [&](wire::SystemComposition &decoded) {
 		composition = std::move(decoded);
 		return session.status();

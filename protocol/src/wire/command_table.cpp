@@ -1,64 +1,11 @@
 #include "wire/command_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "wire/reader.h"
 
 namespace mf4410::wire {
-
-const std::array<CommandDesc, kCommandCount + 1> kCommandTable = {{
-    {"LOGIN", HeaderKind::name_only, 2, 3, 1},
-    {"LOGOUT", HeaderKind::name_and_key, 0, 4, 0},
-    {"ENABLEMSG", HeaderKind::name_and_key, 0, 4, 0},
-    {"DISABLEMSG", HeaderKind::name_and_key, 0, 4, 0},
-    {"ADDCHTOGRP", HeaderKind::name_and_key, 3, 4, 0},
-    {"REMCHFROMGRP", HeaderKind::name_and_key, 3, 4, 0},
-    {"GETCHNAME", HeaderKind::name_and_key, 3, 4, 1},
-    {"SETCHNAME", HeaderKind::name_and_key, 4, 4, 0},
-    {"GETCHPARAM", HeaderKind::name_and_key, 4, 4, 1},
-    {"SETCHPARAM", HeaderKind::name_and_key, 5, 4, 0},
-    {"GETGRPCOMP", HeaderKind::name_and_key, 1, 4, 2},
-    {"GETGRPPARAM", HeaderKind::name_and_key, 3, 4, 1},
-    {"SETGRPPARAM", HeaderKind::name_and_key, 2, 4, 0},
-    {"GETSYSCOMP", HeaderKind::name_and_key, 0, 4, 3},
-    {"TSTBDPRES", HeaderKind::name_and_key, 1, 4, 4},
-    {"GETCRATEMAP", HeaderKind::name_and_key, 0, 4, 4},
-    {"GETSYSINFO", HeaderKind::name_and_key, 1, 4, 9},
-    {"GETBDPARAM", HeaderKind::name_and_key, 3, 4, 1},
-    {"SETBDPARAM", HeaderKind::name_and_key, 3, 4, 0},
-    {"GETACTLOG", HeaderKind::name_and_key, 0, 4, 5},
-    {"GETSYSNAME", HeaderKind::name_and_key, 0, 4, 1},
-    {"SETSYSNAME", HeaderKind::name_and_key, 1, 4, 0},
-    {"GETSWREL", HeaderKind::name_and_key, 0, 4, 1},
-    {"KILL_1", HeaderKind::name_and_key, 0, 4, 0},
-    {"KILL_2", HeaderKind::name_and_key, 0, 4, 0},
-    {"CLRALARM_1", HeaderKind::name_and_key, 0, 4, 0},
-    {"CLRALARM_2", HeaderKind::name_and_key, 0, 4, 0},
-    {"GETGENCFG", HeaderKind::name_and_key, 0, 4, 1},
-    {"SETGENCFG", HeaderKind::name_and_key, 2, 4, 0},
-    {"FORMAT", HeaderKind::name_and_key, 0, 4, 0},
-    {"GETRSFLAGCFG", HeaderKind::name_and_key, 0, 4, 1},
-    {"SETRSFLAGCFG", HeaderKind::name_and_key, 2, 4, 0},
-    {"GETRSFLAG", HeaderKind::name_and_key, 0, 4, 1},
-    {"GETIPADDR", HeaderKind::name_and_key, 0, 4, 1},
-    {"SETIPADDR", HeaderKind::name_and_key, 1, 4, 0},
-    {"GETIPNETMSK", HeaderKind::name_and_key, 0, 4, 1},
-    {"SETIPNETMSK", HeaderKind::name_and_key, 1, 4, 0},
-    {"GETIPGWY", HeaderKind::name_and_key, 0, 4, 1},
-    {"SETIPGWY", HeaderKind::name_and_key, 1, 4, 0},
-    {"GETRS232PARAM", HeaderKind::name_and_key, 0, 4, 1},
-    {"SETRS232PARAM", HeaderKind::name_and_key, 1, 4, 0},
-    {"GETKBUSCRNUM", HeaderKind::name_and_key, 0, 4, 1},
-    {"SETKBUSCRNUM", HeaderKind::name_and_key, 1, 4, 0},
-    {"GETHVPSM", HeaderKind::name_and_key, 0, 4, 1},
-    {"GETFANSTAT", HeaderKind::name_and_key, 0, 4, 1},
-    {"GETCLKFREQ", HeaderKind::name_and_key, 0, 4, 1},
-    {"GETHVCLKCFG", HeaderKind::name_and_key, 0, 4, 1},
-    {"GETFPIN", HeaderKind::name_and_key, 0, 4, 1},
-    {"GETFPOUT", HeaderKind::name_and_key, 0, 4, 1},
-    {"RS232CMDOFF", HeaderKind::name_and_key, 0, 4, 0},
-    {"", HeaderKind{}, 0, 0, 0},
-}};
 
 namespace {
 
@@ -69,18 +16,17 @@ bool HasSessionKey(const CommandDesc &command) noexcept
 	return command.header_kind == HeaderKind::name_and_key;
 }
 
-} // namespace
-
-const CommandDesc *FindCommandDesc(std::string_view name) noexcept
+// True when the bytes of `frame` from `at` on equal those of `part`, as far as
+// the frame goes.
+bool MatchesAsFarAsItGoes(std::span<const std::byte> frame, std::size_t at, std::span<const std::byte> part) noexcept
 {
-	for (const CommandDesc &row : kCommandTable) {
-		if (row.name.empty())
-			break;
-		if (row.name == name)
-			return &row;
-	}
-	return nullptr;
+	if (at >= frame.size())
+		return true;
+	const std::size_t compared = std::min(part.size(), frame.size() - at);
+	return std::memcmp(frame.data() + at, part.data(), compared) == 0;
 }
+
+} // namespace
 
 std::size_t HeaderLength(const CommandDesc &command) noexcept
 {
@@ -110,22 +56,21 @@ std::size_t EchoLength(const CommandDesc &command) noexcept
 
 EchoMatch MatchEcho(const CommandDesc &command, std::uint32_t session_key, std::span<const std::byte> frame) noexcept
 {
-	const std::size_t name = command.name.size();
-	const std::size_t length = EchoLength(command);
-	// Byte `at` of the echo: name, ":", then for a keyed command the key, most significant first, and ":".
-	const auto echo = [&](std::size_t at) -> std::byte {
-		if (at < name)
-			return std::byte(static_cast<unsigned char>(command.name[at]));
-		if (at == name || at == length - 1)
-			return std::byte{':'};
-		return std::byte((session_key >> (8 * (name + kKeyBytes - at))) & 0xFF);
+	// The echo is the name, then ":", and for a keyed command the key, most
+	// significant byte first, and ":".
+	const std::array<std::byte, 2 + kKeyBytes> keyed_tail = {
+	    std::byte{':'},
+	    std::byte(session_key >> 24),
+	    std::byte((session_key >> 16) & 0xFFu),
+	    std::byte((session_key >> 8) & 0xFFu),
+	    std::byte(session_key & 0xFFu),
+	    std::byte{':'},
 	};
-	const std::size_t compared = std::min(frame.size(), length);
-	for (std::size_t at = 0; at < compared; ++at) {
-		if (frame[at] != echo(at))
-			return EchoMatch::foreign;
-	}
-	return frame.size() < length ? EchoMatch::cut_short : EchoMatch::reply;
+	const std::span<const std::byte> name = std::as_bytes(std::span(command.name.data(), command.name.size()));
+	const std::span<const std::byte> tail = std::span(keyed_tail).first(HasSessionKey(command) ? keyed_tail.size() : 1);
+	if (!MatchesAsFarAsItGoes(frame, 0, name) || !MatchesAsFarAsItGoes(frame, name.size(), tail))
+		return EchoMatch::foreign;
+	return frame.size() < name.size() + tail.size() ? EchoMatch::cut_short : EchoMatch::reply;
 }
 
 std::optional<ReplyHeader> ParseReply(const CommandDesc &command, std::span<const std::byte> reply) noexcept

@@ -34,11 +34,87 @@ struct CommandDesc {
 
 // The 50 commands in their fixed order, then an end row with an empty name.
 inline constexpr std::size_t kCommandCount = 50;
-extern const std::array<CommandDesc, kCommandCount + 1> kCommandTable;
+inline constexpr std::array<CommandDesc, kCommandCount + 1> kCommandTable = {{
+    {"LOGIN", HeaderKind::name_only, 2, 3, 1},
+    {"LOGOUT", HeaderKind::name_and_key, 0, 4, 0},
+    {"ENABLEMSG", HeaderKind::name_and_key, 0, 4, 0},
+    {"DISABLEMSG", HeaderKind::name_and_key, 0, 4, 0},
+    {"ADDCHTOGRP", HeaderKind::name_and_key, 3, 4, 0},
+    {"REMCHFROMGRP", HeaderKind::name_and_key, 3, 4, 0},
+    {"GETCHNAME", HeaderKind::name_and_key, 3, 4, 1},
+    {"SETCHNAME", HeaderKind::name_and_key, 4, 4, 0},
+    {"GETCHPARAM", HeaderKind::name_and_key, 4, 4, 1},
+    {"SETCHPARAM", HeaderKind::name_and_key, 5, 4, 0},
+    {"GETGRPCOMP", HeaderKind::name_and_key, 1, 4, 2},
+    {"GETGRPPARAM", HeaderKind::name_and_key, 3, 4, 1},
+    {"SETGRPPARAM", HeaderKind::name_and_key, 2, 4, 0},
+    {"GETSYSCOMP", HeaderKind::name_and_key, 0, 4, 3},
+    {"TSTBDPRES", HeaderKind::name_and_key, 1, 4, 4},
+    {"GETCRATEMAP", HeaderKind::name_and_key, 0, 4, 4},
+    {"GETSYSINFO", HeaderKind::name_and_key, 1, 4, 9},
+    {"GETBDPARAM", HeaderKind::name_and_key, 3, 4, 1},
+    {"SETBDPARAM", HeaderKind::name_and_key, 3, 4, 0},
+    {"GETACTLOG", HeaderKind::name_and_key, 0, 4, 5},
+    {"GETSYSNAME", HeaderKind::name_and_key, 0, 4, 1},
+    {"SETSYSNAME", HeaderKind::name_and_key, 1, 4, 0},
+    {"GETSWREL", HeaderKind::name_and_key, 0, 4, 1},
+    {"KILL_1", HeaderKind::name_and_key, 0, 4, 0},
+    {"KILL_2", HeaderKind::name_and_key, 0, 4, 0},
+    {"CLRALARM_1", HeaderKind::name_and_key, 0, 4, 0},
+    {"CLRALARM_2", HeaderKind::name_and_key, 0, 4, 0},
+    {"GETGENCFG", HeaderKind::name_and_key, 0, 4, 1},
+    {"SETGENCFG", HeaderKind::name_and_key, 2, 4, 0},
+    {"FORMAT", HeaderKind::name_and_key, 0, 4, 0},
+    {"GETRSFLAGCFG", HeaderKind::name_and_key, 0, 4, 1},
+    {"SETRSFLAGCFG", HeaderKind::name_and_key, 2, 4, 0},
+    {"GETRSFLAG", HeaderKind::name_and_key, 0, 4, 1},
+    {"GETIPADDR", HeaderKind::name_and_key, 0, 4, 1},
+    {"SETIPADDR", HeaderKind::name_and_key, 1, 4, 0},
+    {"GETIPNETMSK", HeaderKind::name_and_key, 0, 4, 1},
+    {"SETIPNETMSK", HeaderKind::name_and_key, 1, 4, 0},
+    {"GETIPGWY", HeaderKind::name_and_key, 0, 4, 1},
+    {"SETIPGWY", HeaderKind::name_and_key, 1, 4, 0},
+    {"GETRS232PARAM", HeaderKind::name_and_key, 0, 4, 1},
+    {"SETRS232PARAM", HeaderKind::name_and_key, 1, 4, 0},
+    {"GETKBUSCRNUM", HeaderKind::name_and_key, 0, 4, 1},
+    {"SETKBUSCRNUM", HeaderKind::name_and_key, 1, 4, 0},
+    {"GETHVPSM", HeaderKind::name_and_key, 0, 4, 1},
+    {"GETFANSTAT", HeaderKind::name_and_key, 0, 4, 1},
+    {"GETCLKFREQ", HeaderKind::name_and_key, 0, 4, 1},
+    {"GETHVCLKCFG", HeaderKind::name_and_key, 0, 4, 1},
+    {"GETFPIN", HeaderKind::name_and_key, 0, 4, 1},
+    {"GETFPOUT", HeaderKind::name_and_key, 0, 4, 1},
+    {"RS232CMDOFF", HeaderKind::name_and_key, 0, 4, 0},
+    {"", HeaderKind{}, 0, 0, 0},
+}};
 
-// The first row whose name equals `name` exactly, or nullptr when the search
-// reaches the end row (so the empty name is never found).
-const CommandDesc *FindCommandDesc(std::string_view name) noexcept;
+// Position of the first row whose name equals `name` exactly, or
+// kCommandCount when the search reaches the end row (so the empty name is
+// never found).
+constexpr std::size_t CommandIndex(std::string_view name) noexcept
+{
+	std::size_t index = 0;
+	while (index < kCommandCount && kCommandTable[index].name != name)
+		++index;
+	return index;
+}
+
+// That row, or nullptr.
+constexpr const CommandDesc *FindCommandDesc(std::string_view name) noexcept
+{
+	const std::size_t index = CommandIndex(name);
+	return index < kCommandCount ? &kCommandTable[index] : nullptr;
+}
+
+// The row of a command the library sends, found while compiling: a name that
+// is not in the table does not compile, and no exchange searches the table.
+consteval const CommandDesc &CommandRow(std::string_view name)
+{
+	const std::size_t index = CommandIndex(name);
+	if (index == kCommandCount)
+		throw "no such command in the table";
+	return kCommandTable[index];
+}
 
 // Bytes of the request header: the name, ":" and the 4 key bytes for header
 // kind 2, and a closing ":" for a command with arguments.

@@ -26,6 +26,8 @@ ParamDesc DecodeParamDesc(Reader &reader)
 {
 	ParamDesc desc;
 	CopyText(desc.name, reader.bytes(ParamDesc::kNameBytes));
+	desc.name_length =
+	    static_cast<std::uint8_t>(std::find(desc.name.begin(), desc.name.end(), '\0') - desc.name.begin());
 	const std::uint32_t flags = reader.u32();
 	desc.type = static_cast<std::uint16_t>(flags >> kTypeShift);
 	desc.writable = (flags & kWritableBit) != 0;
@@ -67,18 +69,6 @@ bool DecodeIndexList(Reader &reader, std::size_t param_count, ParamIndexList &li
 }
 
 } // namespace
-
-std::string_view ParamDesc::name_text() const noexcept
-{
-	const std::string_view all(name.data(), name.size());
-	return all.substr(0, all.find('\0'));
-}
-
-bool ParamDesc::has_name(std::string_view text) const noexcept
-{
-	return text.size() <= name.size() && std::memcmp(name.data(), text.data(), text.size()) == 0 &&
-	       (text.size() == name.size() || name[text.size()] == '\0');
-}
 
 const SlotInfo *SysInfo::find_slot(std::uint16_t slot) const noexcept
 {

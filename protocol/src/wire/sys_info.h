@@ -26,7 +26,11 @@ struct ParamDesc {
 	static constexpr std::size_t kStateBytes = 8;
 
 	std::array<char, kNameBytes> name{}; // as received, NUL-padded
-	std::uint16_t type = 0;              // a ParamType value, or another number the crate sent
+	// Characters before the first NUL of `name` (all 10 when there is none),
+	// found once when decoded: a lookup by name then tells most other names
+	// apart by their length alone.
+	std::uint8_t name_length = 0;
+	std::uint16_t type = 0; // a ParamType value, or another number the crate sent
 	bool writable = false;
 	bool is_signed = false;
 	// Type 1 only; NUL-terminated only when the crate sent a NUL within 8 bytes.
@@ -41,9 +45,8 @@ struct ParamDesc {
 	std::int16_t exponent = 0;
 
 	// The name up to its first NUL (all 10 bytes when there is none).
-	std::string_view name_text() const noexcept;
-	// name_text() == text, without measuring the name first (a text without NULs).
-	bool has_name(std::string_view text) const noexcept;
+	std::string_view name_text() const noexcept { return {name.data(), name_length}; }
+	bool has_name(std::string_view text) const noexcept { return name_text() == text; }
 	bool is_numeric() const noexcept { return type == static_cast<std::uint16_t>(ParamType::numeric); }
 };
 
@@ -63,6 +66,9 @@ struct SlotInfo {
 struct SysInfo {
 	std::vector<ParamDesc> params;
 	std::vector<SlotInfo> slots;
+	// The reply data that the session decoded this cache from (DecodeSysInfo
+	// leaves it empty): a refresh that gets the same data again keeps the cache.
+	std::vector<std::byte> source;
 
 	// The first slot record, in cache order, whose number is `slot`, or nullptr.
 	const SlotInfo *find_slot(std::uint16_t slot) const noexcept;

@@ -9,8 +9,6 @@ namespace mf4410::wire {
 
 namespace {
 
-constexpr std::size_t kU32 = 4;
-
 // n ":" and the n numbers.
 void WriteU16List(Writer &out, std::span<const std::uint16_t> numbers) noexcept
 {
@@ -60,15 +58,12 @@ void WriteGetBdParam(Writer &out, std::string_view param, std::span<const std::u
 	WriteU16List(out, slots);
 }
 
-std::optional<std::vector<std::uint32_t>> DecodeRawValues(std::span<const std::byte> data, std::size_t n)
+std::optional<RawValues> DecodeRawValues(std::span<const std::byte> data, std::size_t n) noexcept
 {
 	Reader reader(data);
-	if (!reader.expect_at_least(n, kU32))
+	if (!reader.expect_at_least(n, RawValues::kValueBytes))
 		return std::nullopt;
-	std::vector<std::uint32_t> raws(n);
-	for (std::uint32_t &raw : raws)
-		raw = reader.u32();
-	return raws;
+	return RawValues(data, n);
 }
 
 std::optional<std::vector<std::string_view>> DecodeChannelNames(std::span<const std::byte> data, std::size_t n)

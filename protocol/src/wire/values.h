@@ -41,8 +41,27 @@ void WriteGetBdParam(Writer &out, std::string_view param, std::span<const std::u
 
 // ---- replies -------------------------------------------------------------------
 
+// Raw 32-bit values back to back, read where they stand in the reply.
+class RawValues
+{
+public:
+	static constexpr std::size_t kValueBytes = 4;
+
+	// The first `n` values of `data`, which holds at least that many.
+	RawValues(std::span<const std::byte> data, std::size_t n) noexcept : bytes_(data.first(n * kValueBytes)) {}
+
+	std::size_t size() const noexcept { return bytes_.size() / kValueBytes; }
+	std::uint32_t operator[](std::size_t i) const noexcept
+	{
+		return Reader(bytes_.subspan(i * kValueBytes, kValueBytes)).u32();
+	}
+
+private:
+	std::span<const std::byte> bytes_;
+};
+
 // `n` raw 32-bit values back to back; nothing when the data part holds fewer.
-std::optional<std::vector<std::uint32_t>> DecodeRawValues(std::span<const std::byte> data, std::size_t n);
+std::optional<RawValues> DecodeRawValues(std::span<const std::byte> data, std::size_t n) noexcept;
 
 // `n` names, each ended by a NUL (the last one may end with the data part);
 // nothing when the data part holds fewer.
@@ -67,8 +86,7 @@ std::int32_t RawFromValueCell(const ParamDesc &desc, const void *cell) noexcept;
 // cell i of `cells` for each entry until one does not resolve; false then
 // (earlier cells are written).
 template <class Resolve>
-bool WriteValueCells(std::span<const std::uint32_t> raws, ParamType status_type, void *cells,
-                     Resolve &&resolve) noexcept
+bool WriteValueCells(const RawValues &raws, ParamType status_type, void *cells, Resolve &&resolve) noexcept
 {
 	auto *cell = static_cast<std::byte *>(cells);
 	for (std::size_t i = 0; i < raws.size(); ++i, cell += kValueCellBytes) {
