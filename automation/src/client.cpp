@@ -152,10 +152,10 @@ Variant DispatchClient::invoke(DISPID id, WORD wFlags, std::span<const Arg> args
 		rgvarg[filled++] = it->raw();
 	DISPID named = DISPID_PROPERTYPUT;
 	DISPPARAMS dp{rgvarg, put_value ? &named : nullptr, static_cast<UINT>(count), put_value ? 1u : 0u};
-	Variant result;
+	Variant result; // empty, as the callee expects of an [out] variant
 	EXCEPINFO excep{};
 	UINT arg_err = 0;
-	HRESULT hr = object_->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, wFlags, &dp, result.put(), &excep, &arg_err);
+	HRESULT hr = object_->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, wFlags, &dp, result.get(), &excep, &arg_err);
 	if (hr == DISP_E_EXCEPTION) {
 		const std::string text = take_exception(excep, &hr);
 		throw Error(hr, dispatch_context(id) + (text.empty() ? "" : " (" + text + ")"));

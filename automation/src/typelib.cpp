@@ -354,48 +354,48 @@ bool is_missing_marker(const VARIANT &v)
 	return v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND;
 }
 
-// Clears the converted arguments of one call however it ends.
-// One element per parameter of a call: on the stack for the few parameters
-// that members have, so that a call allocates nothing for its bookkeeping.
+// One element per parameter of a call, value-initialized (null, 0, VT_EMPTY):
+// on the stack for the few parameters that members have, so that a call
+// allocates nothing for its bookkeeping.
 template <class T>
 class PerParameter
 {
 public:
 	static constexpr std::size_t kOnStack = 8;
 
-	PerParameter(std::size_t n, const T &fill) : size_(n)
+	explicit PerParameter(std::size_t n) : size_(n)
 	{
 		if (n > kOnStack)
-			heap_.assign(n, fill);
-		else
-			std::fill_n(stack_.begin(), n, fill);
+			heap_.resize(n);
+		data_ = n > kOnStack ? heap_.data() : stack_.data();
 	}
 	PerParameter(const PerParameter &) = delete;
 	PerParameter &operator=(const PerParameter &) = delete;
 
-	T *data() noexcept { return size_ > kOnStack ? heap_.data() : stack_.data(); }
-	T &operator[](std::size_t i) noexcept { return data()[i]; }
+	T *data() noexcept { return data_; }
+	T &operator[](std::size_t i) noexcept { return data_[i]; }
 	std::size_t size() const noexcept { return size_; }
 
 private:
 	std::array<T, kOnStack> stack_{};
 	std::vector<T> heap_;
+	T *data_;
 	std::size_t size_;
 };
 
+// The converted arguments of one call (VT_EMPTY where none was needed),
+// cleared however the call ends.
 struct Temporaries {
 	PerParameter<VARIANT> values;
-	explicit Temporaries(std::size_t n) : values(n, VARIANT{})
-	{
-		for (std::size_t i = 0; i < values.size(); ++i)
-			VariantInit(&values[i]);
-	}
+	explicit Temporaries(std::size_t n) : values(n) {}
 	Temporaries(const Temporaries &) = delete;
 	Temporaries &operator=(const Temporaries &) = delete;
 	~Temporaries()
 	{
-		for (std::size_t i = 0; i < values.size(); ++i)
-			VariantClear(&values[i]);
+		for (std::size_t i = 0; i < values.size(); ++i) {
+			if (values[i].vt != VT_EMPTY)
+				VariantClear(&values[i]);
+		}
 	}
 };
 
@@ -447,8 +447,8 @@ HRESULT TypeInfoImpl::call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VA
 		return DISP_E_BADPARAMCOUNT;
 
 	// slot[k]: the caller's variant for parameter k; index[k]: its place in rgvarg.
-	PerParameter<VARIANT *> slot(nparams, nullptr);
-	PerParameter<UINT> index(nparams, 0);
+	PerParameter<VARIANT *> slot(nparams);
+	PerParameter<UINT> index(nparams);
 	for (UINT i = 0; i < positional; ++i) {
 		index[i] = dp.cArgs - 1 - i;
 		slot[i] = &dp.rgvarg[index[i]];
@@ -483,7 +483,7 @@ HRESULT TypeInfoImpl::call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VA
 	}
 
 	Temporaries temp(nparams + 1);
-	PerParameter<VARIANT *> args(f.params.size(), nullptr);
+	PerParameter<VARIANT *> args(f.params.size());
 	for (std::size_t k = 0; k < nparams; ++k) {
 		const ParamDesc &p = f.params[k];
 		VARIANT *given = slot[k];

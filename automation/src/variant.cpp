@@ -64,6 +64,12 @@ bool is_known_kind(VARTYPE vt)
 	return is_value_kind(base);
 }
 
+// Plain kinds whose value is held in the variant itself.
+bool owns_nothing(VARTYPE vt)
+{
+	return is_value_kind(vt) && vt != VT_BSTR && vt != VT_DISPATCH && vt != VT_UNKNOWN;
+}
+
 void set_empty(VARIANT *v)
 {
 	v->vt = VT_EMPTY;
@@ -336,6 +342,11 @@ HRESULT VariantClear(VARIANT *v)
 {
 	if (!v)
 		return E_INVALIDARG;
+	// The plain value kinds own nothing: most variants cleared are of these.
+	if (owns_nothing(v->vt)) {
+		set_empty(v);
+		return S_OK;
+	}
 	if (!is_known_kind(v->vt))
 		return DISP_E_BADVARTYPE;
 	if (!(v->vt & VT_BYREF)) {

@@ -147,7 +147,11 @@ public:
 		std::swap(v_, other.v_);
 		return *this;
 	}
-	~Variant() { VariantClear(&v_); }
+	~Variant()
+	{
+		if (v_.vt != VT_EMPTY) // most end empty, handed over by detach or a move
+			VariantClear(&v_);
+	}
 
 	// VT_ERROR with the given code.
 	static Variant error(SCODE code);
