@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/bstr.h"
@@ -155,7 +156,15 @@ class TypeLibImpl;
 class TypeInfoImpl final : public ITypeInfo
 {
 public:
-	TypeInfoImpl(TypeLibImpl &lib, const TypeDesc &desc, UINT index) : lib_(lib), desc_(desc), index_(index) {}
+	TypeInfoImpl(TypeLibImpl &lib, const TypeDesc &desc, UINT index) : lib_(lib), desc_(desc), index_(index)
+	{
+		members_.reserve(desc.functions.size());
+		for (const FuncDesc &f : desc.functions)
+			members_.push_back({f.memid, f.invkind, &f});
+		// Stable, so that of two functions with one id and kind the first declared is found.
+		std::stable_sort(members_.begin(), members_.end(),
+		                 [](const Member &a, const Member &b) { return a.key() < b.key(); });
+	}
 
 	HRESULT QueryInterface(REFIID riid, void **ppv) override
 	{
@@ -193,9 +202,18 @@ private:
 	HRESULT call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VARIANT *result, EXCEPINFO *excep,
 	             UINT *argErr) const;
 
+	// The functions by dispatch id and kind, for the dispatcher's lookup on every call.
+	struct Member {
+		MEMBERID memid;
+		INVOKEKIND kind;
+		const FuncDesc *function;
+		std::pair<MEMBERID, WORD> key() const { return {memid, kind}; }
+	};
+
 	TypeLibImpl &lib_;
 	const TypeDesc &desc_;
 	UINT index_;
+	std::vector<Member> members_;
 };
 
 class TypeLibImpl final : public ITypeLib
@@ -329,11 +347,11 @@ HRESULT TypeInfoImpl::GetIDsOfNames(LPOLESTR *names, UINT cNames, MEMBERID *ids)
 const FuncDesc *TypeInfoImpl::select(MEMBERID memid, WORD flags) const
 {
 	auto find = [&](INVOKEKIND kind) -> const FuncDesc * {
-		for (const FuncDesc &f : desc_.functions) {
-			if (f.memid == memid && f.invkind == kind)
-				return &f;
-		}
-		return nullptr;
+		const std::pair<MEMBERID, WORD> key{memid, kind};
+		const auto it =
+		    std::lower_bound(members_.begin(), members_.end(), key,
+		                     [](const Member &m, const std::pair<MEMBERID, WORD> &k) { return m.key() < k; });
+		return it != members_.end() && it->key() == key ? it->function : nullptr;
 	};
 	const FuncDesc *f = nullptr;
 	if (flags & DISPATCH_PROPERTYPUT)
