@@ -34,6 +34,16 @@ Variant converted(const Variant &v, VARTYPE vt)
 	return out;
 }
 
+// `read` of the value of v as kind vt. A value of that kind already is read
+// where it stands: its conversion would be a copy of it.
+template <class Read>
+auto read_as(const Variant &v, VARTYPE vt, Read read)
+{
+	if (v.vt() == vt)
+		return read(v.ref());
+	return read(converted(v, vt).ref());
+}
+
 // Reads the elements of an array of kind element_vt (or of variants).
 template <class Element, class Read>
 std::vector<Element> elements(const Variant &v, VARTYPE element_vt, Read read)
@@ -64,7 +74,7 @@ std::vector<Element> elements(const Variant &v, VARTYPE element_vt, Read read)
 			check(SafeArrayGetElement(psa, &index, &e->llVal), "array element");
 			e->vt = vt;
 		}
-		out.push_back(read(converted(element, element_vt)));
+		out.push_back(read_as(element, element_vt, read));
 	}
 	return out;
 }
@@ -178,37 +188,37 @@ DISPID DispatchClient::id_of(std::string_view name) const
 
 SHORT to_short(const Variant &v)
 {
-	return converted(v, VT_I2).ref().iVal;
+	return read_as(v, VT_I2, [](const VARIANT &r) { return r.iVal; });
 }
 LONG to_long(const Variant &v)
 {
-	return converted(v, VT_I4).ref().lVal;
+	return read_as(v, VT_I4, [](const VARIANT &r) { return r.lVal; });
 }
 FLOAT to_float(const Variant &v)
 {
-	return converted(v, VT_R4).ref().fltVal;
+	return read_as(v, VT_R4, [](const VARIANT &r) { return r.fltVal; });
 }
 DOUBLE to_double(const Variant &v)
 {
-	return converted(v, VT_R8).ref().dblVal;
+	return read_as(v, VT_R8, [](const VARIANT &r) { return r.dblVal; });
 }
 bool to_bool(const Variant &v)
 {
-	return converted(v, VT_BOOL).ref().boolVal != VARIANT_FALSE;
+	return read_as(v, VT_BOOL, [](const VARIANT &r) { return r.boolVal != VARIANT_FALSE; });
 }
 std::string to_string(const Variant &v)
 {
-	return latin1_from_bstr(converted(v, VT_BSTR).ref().bstrVal);
+	return read_as(v, VT_BSTR, [](const VARIANT &r) { return latin1_from_bstr(r.bstrVal); });
 }
 
 std::vector<std::string> to_strings(const Variant &v)
 {
-	return elements<std::string>(v, VT_BSTR, [](const Variant &e) { return latin1_from_bstr(e.ref().bstrVal); });
+	return elements<std::string>(v, VT_BSTR, [](const VARIANT &e) { return latin1_from_bstr(e.bstrVal); });
 }
 
 std::vector<SHORT> to_shorts(const Variant &v)
 {
-	return elements<SHORT>(v, VT_I2, [](const Variant &e) { return e.ref().iVal; });
+	return elements<SHORT>(v, VT_I2, [](const VARIANT &e) { return e.iVal; });
 }
 
 } // namespace automation
