@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <vector>
 
 #include "automation/loader.h"
@@ -100,13 +101,44 @@ void check(HRESULT hr, std::string_view context)
 		throw Error(hr, std::string(context));
 }
 
+template <class Char>
+bool Arg::hold_short(std::basic_string_view<Char> text)
+{
+	if (text.size() > kShortText)
+		return false;
+	short_text_ = true;
+	text_.bytes = static_cast<std::uint32_t>(text.size() * sizeof(OLECHAR));
+	// An 8-bit character is the code unit of the same number.
+	std::transform(text.begin(), text.end(), text_.units,
+	               [](Char c) { return static_cast<OLECHAR>(static_cast<std::make_unsigned_t<Char>>(c)); });
+	text_.units[text.size()] = 0;
+	return true;
+}
+
+Arg::Arg(std::string_view latin1)
+{
+	if (!hold_short(latin1))
+		value_ = Variant(latin1);
+}
+
+Arg::Arg(std::u16string_view text)
+{
+	if (!hold_short(text))
+		value_ = Variant(text);
+}
+
 VARIANT Arg::raw() const
 {
+	VARIANT v{}; // VT_EMPTY
 	if (out_) {
-		VARIANT v;
-		VariantInit(&v);
 		v.vt = VT_BYREF | VT_VARIANT;
 		v.pvarVal = out_->get();
+		return v;
+	}
+	if (short_text_) {
+		// Found from this argument on each call, so that a copy lends its own.
+		v.vt = VT_BSTR;
+		v.bstrVal = const_cast<BSTR>(text_.units);
 		return v;
 	}
 	return value_.ref();
