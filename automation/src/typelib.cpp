@@ -384,8 +384,8 @@ public:
 	explicit PerParameter(std::size_t n) : size_(n)
 	{
 		if (n > kOnStack)
-			heap_.resize(n);
-		data_ = n > kOnStack ? heap_.data() : stack_.data();
+			heap_ = std::make_unique<T[]>(n);
+		data_ = n > kOnStack ? heap_.get() : stack_.data();
 	}
 	PerParameter(const PerParameter &) = delete;
 	PerParameter &operator=(const PerParameter &) = delete;
@@ -396,7 +396,7 @@ public:
 
 private:
 	std::array<T, kOnStack> stack_{};
-	std::vector<T> heap_;
+	std::unique_ptr<T[]> heap_;
 	T *data_;
 	std::size_t size_;
 };
@@ -411,7 +411,7 @@ struct Temporaries {
 	~Temporaries()
 	{
 		for (std::size_t i = 0; i < values.size(); ++i) {
-			if (values[i].vt != VT_EMPTY)
+			if (!is_plain_kind(values[i].vt))
 				VariantClear(&values[i]);
 		}
 	}
@@ -464,12 +464,15 @@ HRESULT TypeInfoImpl::call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VA
 	if (positional > positional_limit)
 		return DISP_E_BADPARAMCOUNT;
 
-	// slot[k]: the caller's variant for parameter k; index[k]: its place in rgvarg.
-	PerParameter<VARIANT *> slot(nparams);
-	PerParameter<UINT> index(nparams);
+	// The caller's variant for each parameter, and its place in rgvarg.
+	struct Given {
+		VARIANT *variant;
+		UINT index;
+	};
+	PerParameter<Given> given(nparams);
 	for (UINT i = 0; i < positional; ++i) {
-		index[i] = dp.cArgs - 1 - i;
-		slot[i] = &dp.rgvarg[index[i]];
+		const UINT index = dp.cArgs - 1 - i;
+		given[i] = {&dp.rgvarg[index], index};
 	}
 	bool named_parameters = false;
 	bool put_value = false;
@@ -482,13 +485,13 @@ HRESULT TypeInfoImpl::call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VA
 			put_value = true;
 			k = nparams - 1;
 		} else {
-			if (id < 0 || static_cast<std::size_t>(id) >= positional_limit || slot[static_cast<std::size_t>(id)])
+			if (id < 0 || static_cast<std::size_t>(id) >= positional_limit ||
+			    given[static_cast<std::size_t>(id)].variant)
 				return fault(DISP_E_PARAMNOTFOUND, j);
 			named_parameters = true;
 			k = static_cast<std::size_t>(id);
 		}
-		slot[k] = &dp.rgvarg[j];
-		index[k] = j;
+		given[k] = {&dp.rgvarg[j], j};
 	}
 	if (!named_parameters) {
 		std::size_t required = 0;
@@ -504,37 +507,38 @@ HRESULT TypeInfoImpl::call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VA
 	PerParameter<VARIANT *> args(f.params.size());
 	for (std::size_t k = 0; k < nparams; ++k) {
 		const ParamDesc &p = f.params[k];
-		VARIANT *given = slot[k];
-		if (!given || is_missing_marker(*given)) {
+		VARIANT *const arg = given[k].variant;
+		const UINT index = given[k].index;
+		if (!arg || is_missing_marker(*arg)) {
 			if (!is_optional(p))
-				return given ? fault(DISP_E_PARAMNOTOPTIONAL, index[k]) : DISP_E_PARAMNOTOPTIONAL;
+				return arg ? fault(DISP_E_PARAMNOTOPTIONAL, index) : DISP_E_PARAMNOTOPTIONAL;
 			temp.values[k].vt = VT_ERROR;
 			temp.values[k].scode = DISP_E_PARAMNOTFOUND;
 			args[k] = &temp.values[k];
 			continue;
 		}
-		const bool by_reference = given->vt == kOutVariant && given->pvarVal;
+		const bool by_reference = arg->vt == kOutVariant && arg->pvarVal;
 		if (p.vt == VT_VARIANT) {
-			args[k] = by_reference ? given->pvarVal : given;
+			args[k] = by_reference ? arg->pvarVal : arg;
 			continue;
 		}
 		if (p.vt == kOutVariant) {
 			// An argument passed by value still belongs to the caller: the callee
 			// writes into a copy, which is dropped after the call.
 			if (!by_reference) {
-				if (const HRESULT hr = VariantCopy(&temp.values[k], given); FAILED(hr))
-					return fault(hr, index[k]);
+				if (const HRESULT hr = VariantCopy(&temp.values[k], arg); FAILED(hr))
+					return fault(hr, index);
 			}
-			args[k] = by_reference ? given->pvarVal : &temp.values[k];
+			args[k] = by_reference ? arg->pvarVal : &temp.values[k];
 			continue;
 		}
 		// Already of its kind: the member reads the caller's value, as it would a copy.
-		if (given->vt == coerced_kind(p.vt)) {
-			args[k] = given;
+		if (arg->vt == coerced_kind(p.vt)) {
+			args[k] = arg;
 			continue;
 		}
-		if (const HRESULT hr = VariantChangeType(&temp.values[k], given, 0, coerced_kind(p.vt)); FAILED(hr))
-			return fault(hr, index[k]);
+		if (const HRESULT hr = VariantChangeType(&temp.values[k], arg, 0, coerced_kind(p.vt)); FAILED(hr))
+			return fault(hr, index);
 		args[k] = &temp.values[k];
 	}
 	VARIANT &retval = temp.values[nparams];

@@ -33,20 +33,7 @@ bool is_array_element_kind(VARTYPE t)
 
 bool is_value_kind(VARTYPE t)
 {
-	switch (t) {
-	case VT_EMPTY:
-	case VT_NULL:
-	case VT_I2:
-	case VT_I4:
-	case VT_R4:
-	case VT_R8:
-	case VT_BSTR:
-	case VT_DISPATCH:
-	case VT_ERROR:
-	case VT_BOOL:
-	case VT_UNKNOWN: return true;
-	default: return false;
-	}
+	return is_plain_kind(t) || t == VT_BSTR || t == VT_DISPATCH || t == VT_UNKNOWN;
 }
 
 // Kinds a variant may hold: plain values, arrays, and references to either
@@ -62,12 +49,6 @@ bool is_known_kind(VARTYPE vt)
 	if (byref)
 		return base == VT_VARIANT || (is_value_kind(base) && base != VT_EMPTY && base != VT_NULL);
 	return is_value_kind(base);
-}
-
-// Plain kinds whose value is held in the variant itself.
-bool owns_nothing(VARTYPE vt)
-{
-	return is_value_kind(vt) && vt != VT_BSTR && vt != VT_DISPATCH && vt != VT_UNKNOWN;
 }
 
 void set_empty(VARIANT *v)
@@ -342,8 +323,8 @@ HRESULT VariantClear(VARIANT *v)
 {
 	if (!v)
 		return E_INVALIDARG;
-	// The plain value kinds own nothing: most variants cleared are of these.
-	if (owns_nothing(v->vt)) {
+	// Most variants cleared are of these.
+	if (is_plain_kind(v->vt)) {
 		set_empty(v);
 		return S_OK;
 	}

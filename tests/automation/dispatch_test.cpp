@@ -223,6 +223,14 @@ TEST_F(AutomationDispatch, NamedArgumentsAndTheNamedPutValue)
 	EXPECT_EQ(err, 0u);
 	ASSERT_EQ(invoke(p.get(), kValue, DISPATCH_PROPERTYPUT, {Variant(LONG{9})}, {DISPID_PROPERTYPUT}, nullptr), S_OK);
 	EXPECT_EQ(to_short(p.get(kValue)), 9);
+	// A named argument that does not convert is told by its place in rgvarg.
+	for (const UINT wrong : {0u, 1u}) {
+		SCOPED_TRACE(wrong);
+		std::vector<Variant> args = {Variant(1.0), Variant(1.0)};
+		args[1 - wrong] = Variant("x"); // rgvarg runs backwards
+		EXPECT_EQ(invoke(p.get(), kScale, DISPATCH_METHOD, args, {0, 1}, &result, &err), DISP_E_TYPEMISMATCH);
+		EXPECT_EQ(err, wrong);
+	}
 }
 
 TEST_F(AutomationDispatch, CallErrorsCarryTheirStatus)

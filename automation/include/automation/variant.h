@@ -86,6 +86,23 @@ struct VARIANT {
 
 using VARIANTARG = VARIANT;
 
+// The kinds whose value is held in the variant itself, so that a variant of
+// them owns nothing.
+constexpr bool is_plain_kind(VARTYPE vt)
+{
+	switch (vt) {
+	case VT_EMPTY:
+	case VT_NULL:
+	case VT_I2:
+	case VT_I4:
+	case VT_R4:
+	case VT_R8:
+	case VT_ERROR:
+	case VT_BOOL: return true;
+	default: return false;
+	}
+}
+
 // Sets the kind to VT_EMPTY and clears the value. Does not release anything.
 AUTOMATION_API void VariantInit(VARIANT *v);
 // Releases what v holds and leaves it VT_EMPTY. DISP_E_BADVARTYPE (v
@@ -149,7 +166,7 @@ public:
 	}
 	~Variant()
 	{
-		if (v_.vt != VT_EMPTY) // most end empty, handed over by detach or a move
+		if (!is_plain_kind(v_.vt)) // most end empty, handed over, or of a plain kind
 			VariantClear(&v_);
 	}
 
