@@ -143,7 +143,7 @@ AUTOMATION_API HRESULT VariantChangeTypeEx(VARIANT *dest, const VARIANT *src, LC
 class AUTOMATION_API Variant
 {
 public:
-	Variant() { VariantInit(&v_); }
+	Variant() : v_{} {} // VT_EMPTY, as VariantInit leaves it
 	Variant(SHORT value);
 	Variant(LONG value);
 	Variant(FLOAT value);
