@@ -86,9 +86,9 @@ private:
 	static constexpr std::size_t kShortText = 31;
 
 	// A short text in the layout of a BSTR (its byte length just before the
-	// code units, a NUL after them), lent to the callee as an in-parameter
-	// is lent: so a call allocates nothing for the names it passes. Nothing
-	// ever frees it.
+	// code units, a NUL after them). The callee borrows it as it borrows any
+	// in-parameter, so a call allocates nothing for the names it passes;
+	// nothing frees it.
 	struct ShortText {
 		std::uint32_t bytes;
 		OLECHAR units[kShortText + 1];

@@ -166,7 +166,7 @@ public:
 	}
 	~Variant()
 	{
-		if (!is_plain_kind(v_.vt)) // most end empty, handed over, or of a plain kind
+		if (!is_plain_kind(v_.vt)) // most end empty or of a plain kind: nothing to release
 			VariantClear(&v_);
 	}
 
