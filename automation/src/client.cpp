@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <vector>
 
 #include "automation/loader.h"
@@ -34,6 +35,16 @@ Variant converted(const Variant &v, VARTYPE vt)
 	return out;
 }
 
+// `read` of the value of v as kind vt. A value of that kind already is read
+// where it stands: its conversion would be a copy of it.
+template <class Read>
+auto read_as(const Variant &v, VARTYPE vt, Read read)
+{
+	if (v.vt() == vt)
+		return read(v.ref());
+	return read(converted(v, vt).ref());
+}
+
 // Reads the elements of an array of kind element_vt (or of variants).
 template <class Element, class Read>
 std::vector<Element> elements(const Variant &v, VARTYPE element_vt, Read read)
@@ -64,7 +75,7 @@ std::vector<Element> elements(const Variant &v, VARTYPE element_vt, Read read)
 			check(SafeArrayGetElement(psa, &index, &e->llVal), "array element");
 			e->vt = vt;
 		}
-		out.push_back(read(converted(element, element_vt)));
+		out.push_back(read_as(element, element_vt, read));
 	}
 	return out;
 }
@@ -90,13 +101,44 @@ void check(HRESULT hr, std::string_view context)
 		throw Error(hr, std::string(context));
 }
 
+template <class Char>
+bool Arg::hold_short(std::basic_string_view<Char> text)
+{
+	if (text.size() > kShortText)
+		return false;
+	short_text_ = true;
+	text_.bytes = static_cast<std::uint32_t>(text.size() * sizeof(OLECHAR));
+	// An 8-bit character is the code unit of the same number.
+	std::transform(text.begin(), text.end(), text_.units,
+	               [](Char c) { return static_cast<OLECHAR>(static_cast<std::make_unsigned_t<Char>>(c)); });
+	text_.units[text.size()] = 0;
+	return true;
+}
+
+Arg::Arg(std::string_view latin1)
+{
+	if (!hold_short(latin1))
+		value_ = Variant(latin1);
+}
+
+Arg::Arg(std::u16string_view text)
+{
+	if (!hold_short(text))
+		value_ = Variant(text);
+}
+
 VARIANT Arg::raw() const
 {
+	VARIANT v{}; // VT_EMPTY
 	if (out_) {
-		VARIANT v;
-		VariantInit(&v);
 		v.vt = VT_BYREF | VT_VARIANT;
 		v.pvarVal = out_->get();
+		return v;
+	}
+	if (short_text_) {
+		// Found from this argument on each call, so that a copy lends its own.
+		v.vt = VT_BSTR;
+		v.bstrVal = const_cast<BSTR>(text_.units);
 		return v;
 	}
 	return value_.ref();
@@ -152,10 +194,10 @@ Variant DispatchClient::invoke(DISPID id, WORD wFlags, std::span<const Arg> args
 		rgvarg[filled++] = it->raw();
 	DISPID named = DISPID_PROPERTYPUT;
 	DISPPARAMS dp{rgvarg, put_value ? &named : nullptr, static_cast<UINT>(count), put_value ? 1u : 0u};
-	Variant result;
+	Variant result; // empty, as the callee expects of an [out] variant
 	EXCEPINFO excep{};
 	UINT arg_err = 0;
-	HRESULT hr = object_->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, wFlags, &dp, result.put(), &excep, &arg_err);
+	HRESULT hr = object_->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, wFlags, &dp, result.get(), &excep, &arg_err);
 	if (hr == DISP_E_EXCEPTION) {
 		const std::string text = take_exception(excep, &hr);
 		throw Error(hr, dispatch_context(id) + (text.empty() ? "" : " (" + text + ")"));
@@ -178,37 +220,37 @@ DISPID DispatchClient::id_of(std::string_view name) const
 
 SHORT to_short(const Variant &v)
 {
-	return converted(v, VT_I2).ref().iVal;
+	return read_as(v, VT_I2, [](const VARIANT &r) { return r.iVal; });
 }
 LONG to_long(const Variant &v)
 {
-	return converted(v, VT_I4).ref().lVal;
+	return read_as(v, VT_I4, [](const VARIANT &r) { return r.lVal; });
 }
 FLOAT to_float(const Variant &v)
 {
-	return converted(v, VT_R4).ref().fltVal;
+	return read_as(v, VT_R4, [](const VARIANT &r) { return r.fltVal; });
 }
 DOUBLE to_double(const Variant &v)
 {
-	return converted(v, VT_R8).ref().dblVal;
+	return read_as(v, VT_R8, [](const VARIANT &r) { return r.dblVal; });
 }
 bool to_bool(const Variant &v)
 {
-	return converted(v, VT_BOOL).ref().boolVal != VARIANT_FALSE;
+	return read_as(v, VT_BOOL, [](const VARIANT &r) { return r.boolVal != VARIANT_FALSE; });
 }
 std::string to_string(const Variant &v)
 {
-	return latin1_from_bstr(converted(v, VT_BSTR).ref().bstrVal);
+	return read_as(v, VT_BSTR, [](const VARIANT &r) { return latin1_from_bstr(r.bstrVal); });
 }
 
 std::vector<std::string> to_strings(const Variant &v)
 {
-	return elements<std::string>(v, VT_BSTR, [](const Variant &e) { return latin1_from_bstr(e.ref().bstrVal); });
+	return elements<std::string>(v, VT_BSTR, [](const VARIANT &e) { return latin1_from_bstr(e.bstrVal); });
 }
 
 std::vector<SHORT> to_shorts(const Variant &v)
 {
-	return elements<SHORT>(v, VT_I2, [](const Variant &e) { return e.ref().iVal; });
+	return elements<SHORT>(v, VT_I2, [](const VARIANT &e) { return e.iVal; });
 }
 
 } // namespace automation

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/bstr.h"
@@ -155,7 +156,15 @@ class TypeLibImpl;
 class TypeInfoImpl final : public ITypeInfo
 {
 public:
-	TypeInfoImpl(TypeLibImpl &lib, const TypeDesc &desc, UINT index) : lib_(lib), desc_(desc), index_(index) {}
+	TypeInfoImpl(TypeLibImpl &lib, const TypeDesc &desc, UINT index) : lib_(lib), desc_(desc), index_(index)
+	{
+		members_.reserve(desc.functions.size());
+		for (const FuncDesc &f : desc.functions)
+			members_.push_back({f.memid, f.invkind, &f});
+		// Stable, so that of two functions with one id and kind the first declared is found.
+		std::stable_sort(members_.begin(), members_.end(),
+		                 [](const Member &a, const Member &b) { return a.key() < b.key(); });
+	}
 
 	HRESULT QueryInterface(REFIID riid, void **ppv) override
 	{
@@ -193,9 +202,18 @@ private:
 	HRESULT call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VARIANT *result, EXCEPINFO *excep,
 	             UINT *argErr) const;
 
+	// The functions by dispatch id and kind, for the dispatcher's lookup on every call.
+	struct Member {
+		MEMBERID memid;
+		INVOKEKIND kind;
+		const FuncDesc *function;
+		std::pair<MEMBERID, WORD> key() const { return {memid, kind}; }
+	};
+
 	TypeLibImpl &lib_;
 	const TypeDesc &desc_;
 	UINT index_;
+	std::vector<Member> members_;
 };
 
 class TypeLibImpl final : public ITypeLib
@@ -329,11 +347,11 @@ HRESULT TypeInfoImpl::GetIDsOfNames(LPOLESTR *names, UINT cNames, MEMBERID *ids)
 const FuncDesc *TypeInfoImpl::select(MEMBERID memid, WORD flags) const
 {
 	auto find = [&](INVOKEKIND kind) -> const FuncDesc * {
-		for (const FuncDesc &f : desc_.functions) {
-			if (f.memid == memid && f.invkind == kind)
-				return &f;
-		}
-		return nullptr;
+		const std::pair<MEMBERID, WORD> key{memid, kind};
+		const auto it =
+		    std::lower_bound(members_.begin(), members_.end(), key,
+		                     [](const Member &m, const std::pair<MEMBERID, WORD> &k) { return m.key() < k; });
+		return it != members_.end() && it->key() == key ? it->function : nullptr;
 	};
 	const FuncDesc *f = nullptr;
 	if (flags & DISPATCH_PROPERTYPUT)
@@ -354,48 +372,48 @@ bool is_missing_marker(const VARIANT &v)
 	return v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND;
 }
 
-// Clears the converted arguments of one call however it ends.
-// One element per parameter of a call: on the stack for the few parameters
-// that members have, so that a call allocates nothing for its bookkeeping.
+// One element per parameter of a call, value-initialized (null, 0, VT_EMPTY):
+// on the stack for the few parameters that members have, so that a call
+// allocates nothing for its bookkeeping.
 template <class T>
 class PerParameter
 {
 public:
 	static constexpr std::size_t kOnStack = 8;
 
-	PerParameter(std::size_t n, const T &fill) : size_(n)
+	explicit PerParameter(std::size_t n) : size_(n)
 	{
 		if (n > kOnStack)
-			heap_.assign(n, fill);
-		else
-			std::fill_n(stack_.begin(), n, fill);
+			heap_ = std::make_unique<T[]>(n);
+		data_ = n > kOnStack ? heap_.get() : stack_.data();
 	}
 	PerParameter(const PerParameter &) = delete;
 	PerParameter &operator=(const PerParameter &) = delete;
 
-	T *data() noexcept { return size_ > kOnStack ? heap_.data() : stack_.data(); }
-	T &operator[](std::size_t i) noexcept { return data()[i]; }
+	T *data() noexcept { return data_; }
+	T &operator[](std::size_t i) noexcept { return data_[i]; }
 	std::size_t size() const noexcept { return size_; }
 
 private:
 	std::array<T, kOnStack> stack_{};
-	std::vector<T> heap_;
+	std::unique_ptr<T[]> heap_;
+	T *data_;
 	std::size_t size_;
 };
 
+// The converted arguments of one call (VT_EMPTY where none was needed),
+// cleared however the call ends.
 struct Temporaries {
 	PerParameter<VARIANT> values;
-	explicit Temporaries(std::size_t n) : values(n, VARIANT{})
-	{
-		for (std::size_t i = 0; i < values.size(); ++i)
-			VariantInit(&values[i]);
-	}
+	explicit Temporaries(std::size_t n) : values(n) {}
 	Temporaries(const Temporaries &) = delete;
 	Temporaries &operator=(const Temporaries &) = delete;
 	~Temporaries()
 	{
-		for (std::size_t i = 0; i < values.size(); ++i)
-			VariantClear(&values[i]);
+		for (std::size_t i = 0; i < values.size(); ++i) {
+			if (!is_plain_kind(values[i].vt))
+				VariantClear(&values[i]);
+		}
 	}
 };
 
@@ -446,12 +464,15 @@ HRESULT TypeInfoImpl::call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VA
 	if (positional > positional_limit)
 		return DISP_E_BADPARAMCOUNT;
 
-	// slot[k]: the caller's variant for parameter k; index[k]: its place in rgvarg.
-	PerParameter<VARIANT *> slot(nparams, nullptr);
-	PerParameter<UINT> index(nparams, 0);
+	// The caller's variant for each parameter, and its place in rgvarg.
+	struct Given {
+		VARIANT *variant;
+		UINT index;
+	};
+	PerParameter<Given> given(nparams);
 	for (UINT i = 0; i < positional; ++i) {
-		index[i] = dp.cArgs - 1 - i;
-		slot[i] = &dp.rgvarg[index[i]];
+		const UINT index = dp.cArgs - 1 - i;
+		given[i] = {&dp.rgvarg[index], index};
 	}
 	bool named_parameters = false;
 	bool put_value = false;
@@ -464,13 +485,13 @@ HRESULT TypeInfoImpl::call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VA
 			put_value = true;
 			k = nparams - 1;
 		} else {
-			if (id < 0 || static_cast<std::size_t>(id) >= positional_limit || slot[static_cast<std::size_t>(id)])
+			if (id < 0 || static_cast<std::size_t>(id) >= positional_limit ||
+			    given[static_cast<std::size_t>(id)].variant)
 				return fault(DISP_E_PARAMNOTFOUND, j);
 			named_parameters = true;
 			k = static_cast<std::size_t>(id);
 		}
-		slot[k] = &dp.rgvarg[j];
-		index[k] = j;
+		given[k] = {&dp.rgvarg[j], j};
 	}
 	if (!named_parameters) {
 		std::size_t required = 0;
@@ -483,40 +504,41 @@ HRESULT TypeInfoImpl::call(const FuncDesc &f, void *instance, DISPPARAMS &dp, VA
 	}
 
 	Temporaries temp(nparams + 1);
-	PerParameter<VARIANT *> args(f.params.size(), nullptr);
+	PerParameter<VARIANT *> args(f.params.size());
 	for (std::size_t k = 0; k < nparams; ++k) {
 		const ParamDesc &p = f.params[k];
-		VARIANT *given = slot[k];
-		if (!given || is_missing_marker(*given)) {
+		VARIANT *const arg = given[k].variant;
+		const UINT index = given[k].index;
+		if (!arg || is_missing_marker(*arg)) {
 			if (!is_optional(p))
-				return given ? fault(DISP_E_PARAMNOTOPTIONAL, index[k]) : DISP_E_PARAMNOTOPTIONAL;
+				return arg ? fault(DISP_E_PARAMNOTOPTIONAL, index) : DISP_E_PARAMNOTOPTIONAL;
 			temp.values[k].vt = VT_ERROR;
 			temp.values[k].scode = DISP_E_PARAMNOTFOUND;
 			args[k] = &temp.values[k];
 			continue;
 		}
-		const bool by_reference = given->vt == kOutVariant && given->pvarVal;
+		const bool by_reference = arg->vt == kOutVariant && arg->pvarVal;
 		if (p.vt == VT_VARIANT) {
-			args[k] = by_reference ? given->pvarVal : given;
+			args[k] = by_reference ? arg->pvarVal : arg;
 			continue;
 		}
 		if (p.vt == kOutVariant) {
 			// An argument passed by value still belongs to the caller: the callee
 			// writes into a copy, which is dropped after the call.
 			if (!by_reference) {
-				if (const HRESULT hr = VariantCopy(&temp.values[k], given); FAILED(hr))
-					return fault(hr, index[k]);
+				if (const HRESULT hr = VariantCopy(&temp.values[k], arg); FAILED(hr))
+					return fault(hr, index);
 			}
-			args[k] = by_reference ? given->pvarVal : &temp.values[k];
+			args[k] = by_reference ? arg->pvarVal : &temp.values[k];
 			continue;
 		}
 		// Already of its kind: the member reads the caller's value, as it would a copy.
-		if (given->vt == coerced_kind(p.vt)) {
-			args[k] = given;
+		if (arg->vt == coerced_kind(p.vt)) {
+			args[k] = arg;
 			continue;
 		}
-		if (const HRESULT hr = VariantChangeType(&temp.values[k], given, 0, coerced_kind(p.vt)); FAILED(hr))
-			return fault(hr, index[k]);
+		if (const HRESULT hr = VariantChangeType(&temp.values[k], arg, 0, coerced_kind(p.vt)); FAILED(hr))
+			return fault(hr, index);
 		args[k] = &temp.values[k];
 	}
 	VARIANT &retval = temp.values[nparams];

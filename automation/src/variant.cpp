@@ -33,20 +33,7 @@ bool is_array_element_kind(VARTYPE t)
 
 bool is_value_kind(VARTYPE t)
 {
-	switch (t) {
-	case VT_EMPTY:
-	case VT_NULL:
-	case VT_I2:
-	case VT_I4:
-	case VT_R4:
-	case VT_R8:
-	case VT_BSTR:
-	case VT_DISPATCH:
-	case VT_ERROR:
-	case VT_BOOL:
-	case VT_UNKNOWN: return true;
-	default: return false;
-	}
+	return is_plain_kind(t) || t == VT_BSTR || t == VT_DISPATCH || t == VT_UNKNOWN;
 }
 
 // Kinds a variant may hold: plain values, arrays, and references to either
@@ -336,6 +323,11 @@ HRESULT VariantClear(VARIANT *v)
 {
 	if (!v)
 		return E_INVALIDARG;
+	// Most variants cleared are of these.
+	if (is_plain_kind(v->vt)) {
+		set_empty(v);
+		return S_OK;
+	}
 	if (!is_known_kind(v->vt))
 		return DISP_E_BADVARTYPE;
 	if (!(v->vt & VT_BYREF)) {

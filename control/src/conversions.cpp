@@ -1,5 +1,6 @@
 #include "conversions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -43,26 +44,52 @@ std::string firmware_release_text(std::uint8_t major, std::uint8_t minor)
 	return text.data();
 }
 
-std::optional<ParameterPropertyName> parse_parameter_property(std::string_view name)
+namespace {
+
+struct PropertyEntry {
+	std::string_view name;
+	ParameterPropertyName property;
+};
+constexpr std::array<PropertyEntry, 8> kPropertyNames = {{
+    {"Minval", ParameterPropertyName::Minval},
+    {"Maxval", ParameterPropertyName::Maxval},
+    {"Unit", ParameterPropertyName::Unit},
+    {"Exp", ParameterPropertyName::Exp},
+    {"Onstate", ParameterPropertyName::Onstate},
+    {"Offstate", ParameterPropertyName::Offstate},
+    {"Type", ParameterPropertyName::Type},
+    {"Mode", ParameterPropertyName::Mode},
+}};
+
+// The names are ASCII, so a character compares equal only to its own code.
+template <class Char>
+std::optional<ParameterPropertyName> find_property(std::basic_string_view<Char> name)
 {
-	struct Entry {
-		std::string_view name;
-		ParameterPropertyName property;
-	};
-	static constexpr std::array<Entry, 8> kNames = {{
-	    {"Minval", ParameterPropertyName::Minval},
-	    {"Maxval", ParameterPropertyName::Maxval},
-	    {"Unit", ParameterPropertyName::Unit},
-	    {"Exp", ParameterPropertyName::Exp},
-	    {"Onstate", ParameterPropertyName::Onstate},
-	    {"Offstate", ParameterPropertyName::Offstate},
-	    {"Type", ParameterPropertyName::Type},
-	    {"Mode", ParameterPropertyName::Mode},
-	}};
-	for (const Entry &entry : kNames)
-		if (entry.name == name)
+	const auto same = [](char a, Char b) { return static_cast<unsigned char>(a) == b; };
+	for (const PropertyEntry &entry : kPropertyNames)
+		if (std::equal(entry.name.begin(), entry.name.end(), name.begin(), name.end(), same))
 			return entry.property;
 	return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ParameterPropertyName> parse_parameter_property(std::string_view name)
+{
+	return find_property(name);
+}
+
+std::optional<ParameterPropertyName> parse_parameter_property(std::u16string_view name)
+{
+	return find_property(name);
+}
+
+const char *parameter_property_text(ParameterPropertyName property)
+{
+	for (const PropertyEntry &entry : kPropertyNames)
+		if (entry.property == property)
+			return entry.name.data(); // each literal ends with its NUL
+	return "";
 }
 
 float round_to_single(double value)

@@ -32,6 +32,10 @@ std::string firmware_release_text(std::uint8_t major, std::uint8_t minor);
 // The eight property names that ParameterProperty accepts, matched exactly.
 enum class ParameterPropertyName { Minval, Maxval, Unit, Exp, Onstate, Offstate, Type, Mode };
 std::optional<ParameterPropertyName> parse_parameter_property(std::string_view name);
+// The same on an automation text, without an 8-bit copy of it.
+std::optional<ParameterPropertyName> parse_parameter_property(std::u16string_view name);
+// The name of a property as the libraries know it, NUL-terminated.
+const char *parameter_property_text(ParameterPropertyName property);
 
 // A floating value rounded to single precision; magnitudes beyond the float
 // range become infinities, as IEEE rounding gives, without undefined

@@ -144,8 +144,7 @@ HRESULT HVPowerSupply::get_ParameterProperty(SHORT Slot, BSTR ParameterName, BST
 {
 	if (!pVal)
 		return E_POINTER;
-	const std::string property = latin1_from_bstr(PropertyName);
-	const std::optional<ParameterPropertyName> which = parse_parameter_property(property);
+	const std::optional<ParameterPropertyName> which = parse_parameter_property(bstr_view(PropertyName));
 	if (!which)
 		return E_INVALIDARG;
 	const std::optional<Target> target = target_of(Slot, Channel);
@@ -156,7 +155,8 @@ HRESULT HVPowerSupply::get_ParameterProperty(SHORT Slot, BSTR ParameterName, BST
 	// 2 to 9 bytes, and the last byte stays a NUL whatever it writes.
 	constexpr std::size_t kValueBytes = 80;
 	alignas(std::int32_t) std::array<char, kValueBytes> value{};
-	if (HRESULT hr = read_parameter_property(*target, latin1_from_bstr(ParameterName), property.c_str(), value.data());
+	if (HRESULT hr = read_parameter_property(*target, latin1_from_bstr(ParameterName), parameter_property_text(*which),
+	                                         value.data());
 	    FAILED(hr))
 		return hr;
 

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -146,6 +147,35 @@ TEST_F(AutomationDispatch, PropertiesGetAndPutThroughTheClientHelper)
 	EXPECT_DOUBLE_EQ(to_double(p.call(kScale, {2.0, 0.5f})), 12 * 2.0 + 0.5);
 }
 
+TEST_F(AutomationDispatch, TextArgumentsOfEveryLengthArriveWhole)
+{
+	DispatchClient p = probe_object();
+	const std::string short_text(31, 'a'), long_text(32, 'b'), eight_bit = "C\xB0 \xFF";
+	for (const std::string &text : {std::string(), std::string("V0Set"), short_text, long_text, eight_bit}) {
+		p.put(kName, std::string_view(text));
+		EXPECT_EQ(to_string(p.get(kName)), text);
+		p.put(kName, text.c_str());
+		EXPECT_EQ(to_string(p.get(kName)), text);
+		EXPECT_EQ(to_string(p.call(kDescribe, {std::string_view(text), std::string_view(text)})),
+		          text + text); // a text in a variant parameter too
+	}
+	for (std::u16string_view text : {std::u16string_view(u"\u0100\u20AC"), std::u16string_view(u"a\0b", 3),
+	                                 std::u16string_view(u"0123456789012345678901234567890123456789")}) {
+		p.put(kName, text);
+		EXPECT_EQ(bstr_view(p.get(kName).ref().bstrVal), text);
+	}
+	// A copy of an argument lends its own text.
+	std::optional<Arg> first(std::in_place, "copied");
+	const Arg copy = *first;
+	first.reset();
+	p.put(kName, copy);
+	EXPECT_EQ(to_string(p.get(kName)), "copied");
+	// Passed by value into an out variant, a text is copied, and the caller's stays as it was.
+	Variant count;
+	p.call(kFill, {out(count), "lent"});
+	EXPECT_EQ(to_short(count), 2);
+}
+
 TEST_F(AutomationDispatch, LeftOutOptionalsArriveAsTheMissingMarker)
 {
 	DispatchClient p = probe_object();
@@ -193,6 +223,14 @@ TEST_F(AutomationDispatch, NamedArgumentsAndTheNamedPutValue)
 	EXPECT_EQ(err, 0u);
 	ASSERT_EQ(invoke(p.get(), kValue, DISPATCH_PROPERTYPUT, {Variant(LONG{9})}, {DISPID_PROPERTYPUT}, nullptr), S_OK);
 	EXPECT_EQ(to_short(p.get(kValue)), 9);
+	// A named argument that does not convert is told by its place in rgvarg.
+	for (const UINT wrong : {0u, 1u}) {
+		SCOPED_TRACE(wrong);
+		std::vector<Variant> args = {Variant(1.0), Variant(1.0)};
+		args[1 - wrong] = Variant("x"); // rgvarg runs backwards
+		EXPECT_EQ(invoke(p.get(), kScale, DISPATCH_METHOD, args, {0, 1}, &result, &err), DISP_E_TYPEMISMATCH);
+		EXPECT_EQ(err, wrong);
+	}
 }
 
 TEST_F(AutomationDispatch, CallErrorsCarryTheirStatus)

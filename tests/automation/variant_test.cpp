@@ -243,6 +243,37 @@ TEST(AutomationClient, ConvertsArrayResultsAndRefusesOtherKinds)
 	}
 }
 
+TEST(AutomationClient, ResultReadersTakeTheirOwnKindAsItIsAndConvertTheOthers)
+{
+	EXPECT_EQ(to_short(Variant(SHORT{-7})), -7);
+	EXPECT_EQ(to_short(Variant(LONG{300})), 300);
+	EXPECT_EQ(to_long(Variant(LONG{-70000})), -70000);
+	EXPECT_EQ(to_long(Variant(DOUBLE{2.5})), 2); // halves to even
+	EXPECT_EQ(to_float(Variant(FLOAT{1.5f})), 1.5f);
+	EXPECT_TRUE(std::isnan(to_float(Variant(std::numeric_limits<float>::quiet_NaN()))));
+	EXPECT_EQ(to_float(Variant(DOUBLE{2.25})), 2.25f);
+	EXPECT_EQ(to_double(Variant(SHORT{3})), 3.0);
+	EXPECT_TRUE(to_bool(Variant(true)));
+	EXPECT_TRUE(to_bool(Variant("True")));
+	EXPECT_EQ(to_string(Variant("C\xB0")), "C\xB0");
+	EXPECT_EQ(to_string(Variant(SHORT{12})), "12");
+	EXPECT_EQ(to_string(Variant()), "");
+	// A reference is read through to what it refers to.
+	SHORT target = 5;
+	VARIANT reference;
+	VariantInit(&reference);
+	reference.vt = VT_BYREF | VT_I2;
+	reference.piVal = &target;
+	EXPECT_EQ(to_short(Variant(reference)), 5);
+	EXPECT_EQ(to_string(Variant(reference)), "5");
+	try {
+		to_double(Variant("x"));
+		FAIL() << "no error";
+	} catch (const Error &e) {
+		EXPECT_EQ(e.hr(), DISP_E_TYPEMISMATCH);
+	}
+}
+
 TEST(AutomationStream, ReadsShortAtTheEndAndWritesExtend)
 {
 	ComPtr<MemoryStream> s = MemoryStream::create({1, 2, 3});

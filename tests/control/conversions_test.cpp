@@ -51,6 +51,21 @@ TEST(ParameterPropertyName, MatchesExactlyTheEightNames)
 		EXPECT_FALSE(parse_parameter_property(name).has_value()) << '"' << name << '"';
 }
 
+TEST(ParameterPropertyName, AnAutomationTextMatchesAsItsEightBitFormAndGivesTheLibrarysName)
+{
+	for (std::u16string_view name :
+	     {u"Minval", u"Maxval", u"Unit", u"Exp", u"Onstate", u"Offstate", u"Type", u"Mode"}) {
+		const std::optional<ParameterPropertyName> property = parse_parameter_property(name);
+		ASSERT_TRUE(property.has_value());
+		EXPECT_EQ(std::string_view(parameter_property_text(*property)), std::string(name.begin(), name.end()));
+	}
+	// A character beyond 8 bits is no letter of a name, nor is an embedded NUL its end.
+	const std::u16string_view refused[] = {u"Sign",      u"unit",       u"",           u"Mode ",
+	                                       u"Mod\u0165", u"\u0155Unit", {u"Exp\0x", 5}};
+	for (std::u16string_view name : refused)
+		EXPECT_FALSE(parse_parameter_property(name).has_value());
+}
+
 TEST(NumberConversion, DoubleToSingleRoundsToNearestAndOverflowsToInfinity)
 {
 	EXPECT_EQ(round_to_single(1500.7), 1500.7f);

@@ -14,6 +14,8 @@
 #ifndef AUTOMATION_CLIENT_H
 #define AUTOMATION_CLIENT_H
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
@@ -68,9 +70,9 @@ public:
 	Arg(FLOAT v) : value_(v) {}
 	Arg(DOUBLE v) : value_(v) {}
 	Arg(bool v) : value_(v) {}
-	Arg(std::string_view latin1) : value_(latin1) {}
-	Arg(const char *latin1) : value_(latin1) {}
-	Arg(std::u16string_view text) : value_(text) {}
+	Arg(std::string_view latin1);
+	Arg(const char *latin1) : Arg(std::string_view(latin1 ? latin1 : "")) {}
+	Arg(std::u16string_view text);
 	Arg(const Variant &v) : value_(v) {}
 	Arg(Missing) : value_(Variant::missing()) {}
 	Arg(Out o) : out_(o.target) {}
@@ -80,8 +82,26 @@ public:
 	VARIANT raw() const;
 
 private:
+	// Texts up to this length are held in the argument itself.
+	static constexpr std::size_t kShortText = 31;
+
+	// A short text in the layout of a BSTR (its byte length just before the
+	// code units, a NUL after them). The callee borrows it as it borrows any
+	// in-parameter, so a call allocates nothing for the names it passes;
+	// nothing frees it.
+	struct ShortText {
+		std::uint32_t bytes;
+		OLECHAR units[kShortText + 1];
+	};
+
+	// Keeps text in text_ when it is short enough; false when it is not.
+	template <class Char>
+	bool hold_short(std::basic_string_view<Char> text);
+
 	Variant value_;
 	Variant *out_ = nullptr;
+	bool short_text_ = false;
+	ShortText text_{};
 };
 
 // A client's reference to an object's IDispatch.

@@ -86,6 +86,23 @@ struct VARIANT {
 
 using VARIANTARG = VARIANT;
 
+// The kinds whose value is held in the variant itself, so that a variant of
+// them owns nothing.
+constexpr bool is_plain_kind(VARTYPE vt)
+{
+	switch (vt) {
+	case VT_EMPTY:
+	case VT_NULL:
+	case VT_I2:
+	case VT_I4:
+	case VT_R4:
+	case VT_R8:
+	case VT_ERROR:
+	case VT_BOOL: return true;
+	default: return false;
+	}
+}
+
 // Sets the kind to VT_EMPTY and clears the value. Does not release anything.
 AUTOMATION_API void VariantInit(VARIANT *v);
 // Releases what v holds and leaves it VT_EMPTY. DISP_E_BADVARTYPE (v
@@ -126,7 +143,7 @@ AUTOMATION_API HRESULT VariantChangeTypeEx(VARIANT *dest, const VARIANT *src, LC
 class AUTOMATION_API Variant
 {
 public:
-	Variant() { VariantInit(&v_); }
+	Variant() : v_{} {} // VT_EMPTY, as VariantInit leaves it
 	Variant(SHORT value);
 	Variant(LONG value);
 	Variant(FLOAT value);
@@ -147,7 +164,11 @@ public:
 		std::swap(v_, other.v_);
 		return *this;
 	}
-	~Variant() { VariantClear(&v_); }
+	~Variant()
+	{
+		if (!is_plain_kind(v_.vt)) // most end empty or of a plain kind: nothing to release
+			VariantClear(&v_);
+	}
 
 	// VT_ERROR with the given code.
 	static Variant error(SCODE code);
