@@ -1,6 +1,5 @@
 #include "session/cache.h"
 
-#include <algorithm>
 #include <new>
 #include <span>
 
@@ -18,7 +17,7 @@ Mf4410Status RefreshCache(Session &session) noexcept
 		const std::span<const std::byte> data = get.data_bytes();
 		// The cache is what its data decode to, so the same data again leave
 		// it as it stands (the crate map of every panel refresh asks anew).
-		if (session.cache && std::ranges::equal(session.cache->source, data))
+		if (session.cache && session.cache->decoded_from(data))
 			return session.status();
 		try {
 			std::optional<wire::SysInfo> decoded = wire::DecodeSysInfo(data);

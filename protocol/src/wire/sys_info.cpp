@@ -70,6 +70,12 @@ bool DecodeIndexList(Reader &reader, std::size_t param_count, ParamIndexList &li
 
 } // namespace
 
+bool SysInfo::decoded_from(std::span<const std::byte> data) const noexcept
+{
+	// One memcmp: the standard algorithms compare std::byte one at a time.
+	return data.size() == source.size() && (data.empty() || std::memcmp(data.data(), source.data(), data.size()) == 0);
+}
+
 const SlotInfo *SysInfo::find_slot(std::uint16_t slot) const noexcept
 {
 	for (const SlotInfo &info : slots) {

@@ -70,6 +70,8 @@ struct SysInfo {
 	// leaves it empty): a refresh that gets the same data again keeps the cache.
 	std::vector<std::byte> source;
 
+	// True when `data` are byte for byte those of `source`.
+	bool decoded_from(std::span<const std::byte> data) const noexcept;
 	// The first slot record, in cache order, whose number is `slot`, or nullptr.
 	const SlotInfo *find_slot(std::uint16_t slot) const noexcept;
 	// The channel record, or nullptr when `channel` is at or above the slot's channel count.
