@@ -58,14 +58,9 @@ EchoMatch MatchEcho(const CommandDesc &command, std::uint32_t session_key, std::
 {
 	// The echo is the name, then ":", and for a keyed command the key, most
 	// significant byte first, and ":".
-	const std::array<std::byte, 2 + kKeyBytes> keyed_tail = {
-	    std::byte{':'},
-	    std::byte(session_key >> 24),
-	    std::byte((session_key >> 16) & 0xFFu),
-	    std::byte((session_key >> 8) & 0xFFu),
-	    std::byte(session_key & 0xFFu),
-	    std::byte{':'},
-	};
+	std::array<std::byte, 2 + kKeyBytes> keyed_tail{std::byte{':'}};
+	StoreU32(keyed_tail.data() + 1, session_key);
+	keyed_tail.back() = std::byte{':'};
 	const std::span<const std::byte> name = std::as_bytes(std::span(command.name.data(), command.name.size()));
 	const std::span<const std::byte> tail = std::span(keyed_tail).first(HasSessionKey(command) ? keyed_tail.size() : 1);
 	if (!MatchesAsFarAsItGoes(frame, 0, name) || !MatchesAsFarAsItGoes(frame, name.size(), tail))

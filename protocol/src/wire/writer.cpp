@@ -36,9 +36,7 @@ std::span<const std::byte> Writer::frame() noexcept
 	if (counting_)
 		return {};
 	std::byte *frame = frame_bytes();
-	const auto length = static_cast<std::uint32_t>(size_);
-	for (std::size_t i = 0; i < kLengthBytes; ++i)
-		frame[i] = std::byte((length >> (24 - 8 * i)) & 0xFFu);
+	StoreU32(frame, static_cast<std::uint32_t>(size_));
 	return {frame, kLengthBytes + size_};
 }
 

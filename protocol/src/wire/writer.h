@@ -12,6 +12,13 @@
 
 namespace mf4410::wire {
 
+// Stores `value` at `to` as the wire has it: 4 bytes, most significant first.
+inline void StoreU32(std::byte *to, std::uint32_t value) noexcept
+{
+	for (int i = 0; i < 4; ++i)
+		to[i] = std::byte((value >> (24 - 8 * i)) & 0xFFu);
+}
+
 // Holds one frame: the 4-byte length and the payload, in one buffer with room
 // for the payload capacity given at construction.  A frame of up to
 // kInlineBytes lives inside the writer, so that the small requests of every
@@ -109,10 +116,8 @@ inline Writer &Writer::u16(std::uint16_t value) noexcept
 
 inline Writer &Writer::u32(std::uint32_t value) noexcept
 {
-	if (std::byte *p = reserve(4)) {
-		for (int i = 0; i < 4; ++i)
-			p[i] = std::byte((value >> (24 - 8 * i)) & 0xFFu);
-	}
+	if (std::byte *p = reserve(4))
+		StoreU32(p, value);
 	return *this;
 }
 
