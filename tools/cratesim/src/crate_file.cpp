@@ -29,6 +29,16 @@ constexpr int kMaxExponent = 24;
 // The crate's replies count channels and parameters in 16 bits.
 constexpr std::size_t kMaxListLength = 0xFFFF;
 
+// The paths of a file's values: "boards[2].channels[0].parameters[1].min".
+std::string key_path(const std::string &path, const std::string &key)
+{
+	return path.empty() ? key : path + '.' + key;
+}
+std::string item_path(const std::string &path, std::size_t index)
+{
+	return path + '[' + std::to_string(index) + ']';
+}
+
 std::string refusal(const std::string &path, const std::string &what)
 {
 	return (path.empty() ? std::string("top level") : path) + ": " + what;
@@ -44,8 +54,8 @@ public:
 	const json &value() const { return value_; }
 	const std::string &path() const { return path_; }
 	bool has(const char *key) const { return value_.contains(key); }
-	Node at(const std::string &key) const { return {value_.at(key), path_.empty() ? key : path_ + '.' + key}; }
-	Node item(std::size_t index) const { return {value_.at(index), path_ + '[' + std::to_string(index) + ']'}; }
+	Node at(const std::string &key) const { return {value_.at(key), key_path(path_, key)}; }
+	Node item(std::size_t index) const { return {value_.at(index), item_path(path_, index)}; }
 
 	[[noreturn]] void refuse(const std::string &what) const { throw std::runtime_error(refusal(path_, what)); }
 
@@ -393,10 +403,7 @@ public:
 	{
 		std::string path;
 		for (const Open &container : open_) {
-			if (container.list)
-				path += '[' + std::to_string(container.done) + ']';
-			else
-				path += (path.empty() ? "" : ".") + container.key;
+			path = container.list ? item_path(path, container.done) : key_path(path, container.key);
 		}
 		return path;
 	}
