@@ -20,6 +20,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include <voltaryx/bounded_file.h>
+
 #include "last_error.h"
 
 namespace automation::registry {
@@ -376,38 +378,18 @@ HRESULT load(const std::string &file, Key *root, struct stat *read_file = nullpt
 	auto unreadable = [&](const std::string &why) {
 		return detail::fail(REGDB_E_READREGDB, "cannot read registry file " + file + ": " + why);
 	};
-	const Descriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-	if (fd.get() < 0)
-		return errno == ENOENT ? S_OK : unreadable(std::strerror(errno));
-	struct stat st;
-	if (fstat(fd.get(), &st) != 0)
-		return unreadable(std::strerror(errno));
-	if (!S_ISREG(st.st_mode))
-		return unreadable("it is not a regular file");
-	if (read_file)
-		*read_file = st;
-	const std::string too_large = "it is larger than " + std::to_string(kMaxFileMiB) + " MiB";
-	if (static_cast<unsigned long long>(st.st_size) > kMaxFile)
-		return unreadable(too_large);
-	std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
-	std::size_t done = 0;
-	while (true) {
-		if (done == text.size()) {
-			if (text.size() > kMaxFile)
-				return unreadable(too_large); // it grew while read
-			text.resize(std::min(text.size() * 2, kMaxFile + 1));
-		}
-		const ssize_t n = read(fd.get(), text.data() + done, text.size() - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n < 0)
-			return unreadable(std::strerror(errno));
-		if (n == 0)
-			break;
-		done += static_cast<std::size_t>(n);
+	voltaryx::BoundedFile read = voltaryx::ReadBoundedFile(file, kMaxFile);
+	switch (read.outcome) {
+	case voltaryx::BoundedFile::Outcome::read: break;
+	case voltaryx::BoundedFile::Outcome::os_error:
+		return read.os_error == ENOENT ? S_OK : unreadable(std::strerror(read.os_error));
+	case voltaryx::BoundedFile::Outcome::not_regular: return unreadable("it is not a regular file");
+	case voltaryx::BoundedFile::Outcome::too_large:
+		return unreadable("it is larger than " + std::to_string(kMaxFileMiB) + " MiB");
 	}
-	text.resize(done);
-	return parse(file, text, root);
+	if (read_file)
+		*read_file = read.info;
+	return parse(file, read.text, root);
 }
 
 // Holds back, while it lives, the signals that end a process on a user's or

@@ -1,10 +1,9 @@
 #include "cratesim/crate_file.hpp"
 
 #include <nlohmann/json.hpp>
+#include <voltaryx/bounded_file.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -509,43 +508,19 @@ Crate parse_crate(const std::string &json_text)
 
 Crate load_crate_file(const std::string &path)
 {
-	const auto cannot_read = [&path](const std::string &why) {
-		throw std::runtime_error("cannot read " + path + ": " + why);
-	};
-	// Not blocking, so that a FIFO is refused rather than waited on.
-	const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-	if (fd < 0)
-		cannot_read(std::strerror(errno));
-	const struct Closer {
-		int fd;
-		~Closer() { ::close(fd); }
-	} closer{fd};
-	struct stat info {};
-	if (::fstat(fd, &info) != 0)
-		cannot_read(std::strerror(errno));
-	if (S_ISDIR(info.st_mode))
-		cannot_read(std::strerror(EISDIR));
-	if (!S_ISREG(info.st_mode))
-		cannot_read("not a regular file");
-	const std::string too_large = "larger than the " + std::to_string(kMaxCrateFileBytes) + " bytes of a crate file";
-	if (static_cast<std::uintmax_t>(info.st_size) > kMaxCrateFileBytes)
-		cannot_read(too_large);
-	std::string content;
-	content.reserve(static_cast<std::size_t>(info.st_size));
-	char buffer[64 * 1024];
-	for (;;) {
-		const ssize_t got = ::read(fd, buffer, sizeof buffer);
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got < 0)
-			cannot_read(std::strerror(errno));
-		if (got == 0)
-			break;
-		content.append(buffer, static_cast<std::size_t>(got));
-		if (content.size() > kMaxCrateFileBytes) // it grew since
-			cannot_read(too_large);
+	const voltaryx::BoundedFile read = voltaryx::ReadBoundedFile(path, kMaxCrateFileBytes);
+	std::string why;
+	switch (read.outcome) {
+	case voltaryx::BoundedFile::Outcome::read: return parse_with_context(read.text, "crate file " + path);
+	case voltaryx::BoundedFile::Outcome::os_error: why = std::strerror(read.os_error); break;
+	case voltaryx::BoundedFile::Outcome::not_regular:
+		why = S_ISDIR(read.info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+		break;
+	case voltaryx::BoundedFile::Outcome::too_large:
+		why = "larger than the " + std::to_string(kMaxCrateFileBytes) + " bytes of a crate file";
+		break;
 	}
-	return parse_with_context(content, "crate file " + path);
+	throw std::runtime_error("cannot read " + path + ": " + why);
 }
 
 } // namespace cratesim
